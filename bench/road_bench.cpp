@@ -1,0 +1,199 @@
+// Measures the operations on large right-hand files against one plain read of the file.
+// Run: road_bench [--benchmark_filter=...]; prints each result as a ratio to the baseline.
+
+#include "native_file.h"
+#include "plain_number_text.h"
+#include "road_image.h"
+#include "road_layout.h"
+#include "side_conversion.h"
+#include "speed_change.h"
+#include "startup_reading.h"
+
+#ifdef QUILLET_BENCH_WINDOW
+#include "window_progress.h"
+#include <QApplication>
+#include <QProgressBar>
+#endif
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+using namespace quillet;
+using namespace quillet::testing;
+
+class NullProgress final : public ProgressSink {
+public:
+    void SetMax(float) override {}
+    void SetValue(float value) override { benchmark::DoNotOptimize(value); }
+};
+
+class NullView final : public EditorView {
+public:
+    void SelectRightHand() override {}
+    void SelectLeftHand() override {}
+    void SetSpeedText(const std::string& text) override { speed = text; }
+    std::string GetSpeedText() override { return speed; }
+    std::string speed = "90";
+};
+
+// One folder per size, made once and shared by every benchmark of that size.
+const TempFolder& roadFolder(std::int32_t records) {
+    static std::map<std::int32_t, std::unique_ptr<TempFolder>> folders;
+    auto& folder = folders[records];
+    if (!folder) {
+        folder = std::make_unique<TempFolder>();
+        RoadShape shape;
+        shape.primaryCount = records;
+        shape.secondaryCount = records / 10;
+        writeBytes(folder->roadFile(), buildRoad(shape));
+    }
+    return *folder;
+}
+
+void setBytes(benchmark::State& state, std::int32_t records) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(std::filesystem::file_size(roadFolder(records).roadFile())));
+}
+
+void Baseline(benchmark::State& state) {
+    const auto records = static_cast<std::int32_t>(state.range(0));
+    const auto& folder = roadFolder(records);
+    std::vector<std::byte> block(1u << 20);
+    for (auto _ : state) {
+        NativeFile file(folder.roadFile());
+        std::size_t got = 0;
+        std::int64_t offset = 0;
+        std::uint64_t sum = 0;
+        do {
+            file.readAt(offset, block, got);
+            offset += static_cast<std::int64_t>(got);
+            sum += std::to_integer<std::uint64_t>(block[0]);
+        } while (got == block.size());
+        benchmark::DoNotOptimize(sum);
+    }
+    setBytes(state, records);
+}
+
+// Each iteration flips every side field to left-hand and times that, then flips back untimed.
+void FlipAll(benchmark::State& state) {
+    const auto records = static_cast<std::int32_t>(state.range(0));
+    const RoadLocation location{roadFolder(records).path()};
+    NullProgress progress;
+    for (auto _ : state) {
+        ConvertToLeftHand(location, progress, [] {});
+        state.PauseTiming();
+        ConvertToRightHand(location, progress, [] {});
+        state.ResumeTiming();
+    }
+    setBytes(state, records);
+}
+
+void ConvertNothingToWrite(benchmark::State& state) {
+    const auto records = static_cast<std::int32_t>(state.range(0));
+    const RoadLocation location{roadFolder(records).path()};
+    NullProgress progress;
+    for (auto _ : state)
+        ConvertToRightHand(location, progress, [] {});
+    setBytes(state, records);
+}
+
+void SpeedChange(benchmark::State& state) {
+    const auto records = static_cast<std::int32_t>(state.range(0));
+    const RoadLocation location{roadFolder(records).path()};
+    NullProgress progress;
+    NullView view;
+    PlainNumberText numbers;
+    const EditorState editor = ReadStartupState(location, view, numbers);
+    for (auto _ : state)
+        ChangeSpeed(location, editor, view, numbers, progress);
+    setBytes(state, records);
+}
+
+void StartupReading(benchmark::State& state) {
+    const auto records = static_cast<std::int32_t>(state.range(0));
+    const RoadLocation location{roadFolder(records).path()};
+    NullView view;
+    PlainNumberText numbers;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadStartupState(location, view, numbers));
+}
+
+#ifdef QUILLET_BENCH_WINDOW
+// The same conversion as ConvertNothingToWrite, reporting to the window's progress bar.
+void ConvertThroughWindowProgress(benchmark::State& state) {
+    const auto records = static_cast<std::int32_t>(state.range(0));
+    const RoadLocation location{roadFolder(records).path()};
+    QProgressBar bar;
+    bar.resize(313, 17);
+    bar.show();
+    quillet::ui::WindowProgress progress(bar);
+    for (auto _ : state)
+        ConvertToRightHand(location, progress, [] {});
+    setBytes(state, records);
+}
+#endif
+
+void sizes(benchmark::internal::Benchmark* bench) {
+    bench->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(Baseline)->Apply(sizes);
+BENCHMARK(FlipAll)->Apply(sizes);
+BENCHMARK(ConvertNothingToWrite)->Apply(sizes);
+BENCHMARK(SpeedChange)->Apply(sizes);
+BENCHMARK(StartupReading)->Apply(sizes);
+#ifdef QUILLET_BENCH_WINDOW
+BENCHMARK(ConvertThroughWindowProgress)->Apply(sizes);
+#endif
+
+// Keeps every result so that the run can end with ratios to its own baseline.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        // With --benchmark_repetitions the median stands for the run.
+        for (const auto& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !medians_.count(run.run_name.str()))
+                times_[run.run_name.str()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medians_.insert(run.run_name.str());
+                times_[run.run_name.str()] = run.GetAdjustedRealTime();
+            }
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\nRatio to one sequential read of the same file (Baseline):\n");
+        for (const auto& [name, time] : times_) {
+            const auto slash = name.find('/');
+            const auto baseline = times_.find("Baseline" + name.substr(slash));
+            if (baseline != times_.end() && name.rfind("Baseline", 0) != 0)
+                std::printf("  %-45s %8.2fx\n", name.c_str(), time / baseline->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+    std::set<std::string> medians_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+#ifdef QUILLET_BENCH_WINDOW
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication application(argc, argv);
+#endif
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "editor_interfaces.h"
+#include "road_file.h"
+
+namespace quillet {
+
+// Writes the speed typed in the speed box (km/h) into the speed field of every primary and
+// secondary record, at the positions the start-up reading found. The text is checked, and
+// the file is checked to hold every one of those fields, before anything is written.
+void ChangeSpeed(const RoadLocation& location, const EditorState& state, EditorView& view,
+                 const NumberText& numbers, ProgressSink& progress);
+
+} // namespace quillet

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "editor_interfaces.h"
+#include "road_file.h"
+
+namespace quillet {
+
+// Reads the file's side, speed and record counts into the window before it is shown.
+// A file that shows a side gets that side's button selected, which runs its conversion
+// while this reading's own handle stays open.
+EditorState ReadStartupState(const RoadLocation& location, EditorView& view,
+                             const NumberText& numbers);
+
+} // namespace quillet

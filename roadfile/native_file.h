@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <system_error>
+
+namespace quillet {
+
+// One open read-write handle on a regular file, shared for reading and writing with other
+// handles on the same file. Owns the handle; closes it when destroyed.
+class NativeFile {
+public:
+    // Throws RoadError: FileNotFound when the file is missing (it is never created),
+    // FileAccess when it is a folder, not a regular file, or cannot be opened read-write.
+    explicit NativeFile(const std::filesystem::path& file);
+    ~NativeFile();
+    NativeFile(const NativeFile&) = delete;
+    NativeFile& operator=(const NativeFile&) = delete;
+
+    std::int64_t size() const;
+    // Reads up to out.size() bytes at offset; `got` is short only at the end of the file.
+    std::error_code readAt(std::int64_t offset, std::span<std::byte> out, std::size_t& got) const;
+    // Writes all of data at offset; on failure `written` says how much of it reached the file.
+    std::error_code writeAt(std::int64_t offset, std::span<const std::byte> data,
+                            std::size_t& written);
+    std::error_code close();
+
+private:
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int descriptor_ = -1;
+#endif
+    std::filesystem::path path_;
+};
+
+// The user-facing text of a path, as UTF-8.
+std::string displayPath(const std::filesystem::path& path);
+
+} // namespace quillet

@@ -1,0 +1,97 @@
+#include "native_file.h"
+#include "road_error.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quillet {
+
+namespace {
+std::error_code lastError() { return {errno, std::generic_category()}; }
+} // namespace
+
+std::string displayPath(const std::filesystem::path& path) { return path.string(); }
+
+NativeFile::NativeFile(const std::filesystem::path& file) : path_(file) {
+    const std::string shown = displayPath(file);
+    // O_NONBLOCK keeps a FIFO named road.bin from hanging the open; it is refused below.
+    descriptor_ = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor_ < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            throw RoadError(ErrorKind::FileNotFound,
+                            "Quillet cannot find " + shown +
+                                ". Put Quillet in the folder that holds road.bin.");
+        if (error == EISDIR)
+            throw RoadError(ErrorKind::FileAccess, shown + " is a folder, not a road file.");
+        throw RoadError(ErrorKind::FileAccess,
+                        "Quillet cannot open " + shown + " for reading and writing: " +
+                            std::generic_category().message(error) + ".");
+    }
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor_);
+        descriptor_ = -1;
+        throw RoadError(ErrorKind::FileAccess,
+                        shown + " is not a regular file, so it cannot be a road file.");
+    }
+    ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
+}
+
+NativeFile::~NativeFile() { close(); }
+
+std::int64_t NativeFile::size() const {
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0)
+        return 0;
+    return status.st_size;
+}
+
+std::error_code NativeFile::readAt(std::int64_t offset, std::span<std::byte> out,
+                                   std::size_t& got) const {
+    got = 0;
+    while (got < out.size()) {
+        const ssize_t count = ::pread(descriptor_, out.data() + got, out.size() - got,
+                                      static_cast<off_t>(offset) + static_cast<off_t>(got));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return lastError();
+        }
+        if (count == 0)
+            break;
+        got += static_cast<std::size_t>(count);
+    }
+    return {};
+}
+
+std::error_code NativeFile::writeAt(std::int64_t offset, std::span<const std::byte> data,
+                                    std::size_t& written) {
+    written = 0;
+    while (written < data.size()) {
+        const ssize_t count =
+            ::pwrite(descriptor_, data.data() + written, data.size() - written,
+                     static_cast<off_t>(offset) + static_cast<off_t>(written));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return lastError();
+        }
+        if (count == 0)
+            return std::make_error_code(std::errc::no_space_on_device);
+        written += static_cast<std::size_t>(count);
+    }
+    return {};
+}
+
+std::error_code NativeFile::close() {
+    if (descriptor_ < 0)
+        return {};
+    const int result = ::close(descriptor_);
+    descriptor_ = -1;
+    return result == 0 ? std::error_code{} : lastError();
+}
+
+} // namespace quillet

@@ -1,0 +1,116 @@
+#include "native_file.h"
+#include "road_error.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <limits>
+
+namespace quillet {
+
+namespace {
+std::error_code lastError() {
+    return {static_cast<int>(::GetLastError()), std::system_category()};
+}
+
+// Win32 transfers take a DWORD count; a block never comes near it, but stay safe.
+DWORD chunk(std::size_t remaining) {
+    return static_cast<DWORD>(std::min<std::size_t>(remaining, 1u << 30));
+}
+
+OVERLAPPED at(std::int64_t offset) {
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+    where.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    return where;
+}
+} // namespace
+
+std::string displayPath(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+NativeFile::NativeFile(const std::filesystem::path& file) : path_(file) {
+    const std::string shown = displayPath(file);
+    const DWORD attributes = ::GetFileAttributesW(file.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw RoadError(ErrorKind::FileAccess, shown + " is a folder, not a road file.");
+    // Shared for reading and writing: the start-up reading keeps its handle open while a
+    // conversion opens, writes and closes a second one.
+    handle_ = ::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) {
+        handle_ = nullptr;
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            throw RoadError(ErrorKind::FileNotFound,
+                            "Quillet cannot find " + shown +
+                                ". Put Quillet in the folder that holds road.bin.");
+        throw RoadError(ErrorKind::FileAccess,
+                        "Quillet cannot open " + shown + " for reading and writing: " +
+                            std::system_category().message(static_cast<int>(error)));
+    }
+    if (::GetFileType(handle_) != FILE_TYPE_DISK) {
+        ::CloseHandle(handle_);
+        handle_ = nullptr;
+        throw RoadError(ErrorKind::FileAccess,
+                        shown + " is not a regular file, so it cannot be a road file.");
+    }
+}
+
+NativeFile::~NativeFile() { close(); }
+
+std::int64_t NativeFile::size() const {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle_, &size))
+        return 0;
+    return size.QuadPart;
+}
+
+std::error_code NativeFile::readAt(std::int64_t offset, std::span<std::byte> out,
+                                   std::size_t& got) const {
+    got = 0;
+    while (got < out.size()) {
+        OVERLAPPED where = at(offset + static_cast<std::int64_t>(got));
+        DWORD count = 0;
+        if (!::ReadFile(handle_, out.data() + got, chunk(out.size() - got), &count, &where)) {
+            if (::GetLastError() == ERROR_HANDLE_EOF)
+                break;
+            return lastError();
+        }
+        if (count == 0)
+            break;
+        got += count;
+    }
+    return {};
+}
+
+std::error_code NativeFile::writeAt(std::int64_t offset, std::span<const std::byte> data,
+                                    std::size_t& written) {
+    written = 0;
+    while (written < data.size()) {
+        OVERLAPPED where = at(offset + static_cast<std::int64_t>(written));
+        DWORD count = 0;
+        if (!::WriteFile(handle_, data.data() + written, chunk(data.size() - written), &count,
+                         &where))
+            return lastError();
+        if (count == 0)
+            return std::make_error_code(std::errc::no_space_on_device);
+        written += count;
+    }
+    return {};
+}
+
+std::error_code NativeFile::close() {
+    if (handle_ == nullptr)
+        return {};
+    const BOOL closed = ::CloseHandle(handle_);
+    handle_ = nullptr;
+    return closed ? std::error_code{} : lastError();
+}
+
+} // namespace quillet

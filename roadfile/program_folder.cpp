@@ -1,0 +1,40 @@
+#include "program_folder.h"
+#include "road_error.h"
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <string>
+#endif
+
+namespace quillet {
+
+std::filesystem::path programFolder() {
+#ifdef _WIN32
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0)
+            throw RoadError(ErrorKind::FileAccess, "Quillet cannot tell which folder it is in.");
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            break;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    // Text up to the last backslash, so that "\road.bin" can follow it as it is.
+    return std::filesystem::path(buffer.substr(0, buffer.find_last_of(L'\\')));
+#else
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        throw RoadError(ErrorKind::FileAccess,
+                        "Quillet cannot tell which folder it is in: " + error.message() + ".");
+    return executable.parent_path();
+#endif
+}
+
+} // namespace quillet

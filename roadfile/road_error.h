@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace quillet {
+
+enum class ErrorKind {
+    Overflow,      // a position or count went past 32-bit signed range
+    FloatingPoint, // a speed computation overflowed or was invalid
+    FileNotFound,
+    FileAccess, // could not open, read or write the file
+    BadPosition,
+    TypeMismatch, // the speed text is not a number
+    FileTooShort,
+};
+
+// The one error the core raises. The message is meant for the user: it names the file and
+// the reason, and says what was already written when that matters.
+class RoadError : public std::runtime_error {
+public:
+    RoadError(ErrorKind kind, const std::string& message,
+              std::optional<std::int64_t> writtenBefore = std::nullopt)
+        : std::runtime_error(message), kind_(kind), writtenBefore_(writtenBefore) {}
+
+    ErrorKind kind() const { return kind_; }
+    // For a failed write: every byte the operation changed below this offset is in the file.
+    std::optional<std::int64_t> writtenBefore() const { return writtenBefore_; }
+
+private:
+    ErrorKind kind_;
+    std::optional<std::int64_t> writtenBefore_;
+};
+
+} // namespace quillet

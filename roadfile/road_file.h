@@ -1,0 +1,131 @@
+#pragma once
+
+#include "native_file.h"
+#include "road_layout.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace quillet {
+
+inline constexpr const char* RoadFileName = "road.bin";
+
+struct FileOptions {
+    // Bytes read or written per system call. Fields are 4 bytes, so one call per field
+    // would be far too slow on a large file.
+    std::size_t blockSize = 1u << 18;
+    // Seam for tests: asked before each write reaches the operating system; a non-empty
+    // error fails that write as the storage would.
+    std::function<std::error_code(std::int64_t offset, std::size_t size)> writeFault;
+};
+
+// Where "road.bin" lives, and how to open it.
+struct RoadLocation {
+    RoadLocation(std::filesystem::path folderPath, FileOptions fileOptions = {})
+        : folder(std::move(folderPath)), options(std::move(fileOptions)) {}
+    std::filesystem::path folder;
+    FileOptions options;
+};
+
+// The folder, the platform's separator and "road.bin", with nothing else inserted or removed.
+std::filesystem::path roadFilePath(const std::filesystem::path& folder);
+
+namespace detail {
+// Bumped whenever any handle puts bytes into a file, so that every other handle in the
+// process drops what it has read and sees those bytes.
+extern std::atomic<std::uint64_t> writeEpoch;
+} // namespace detail
+
+// Positioned 4-byte access to "road.bin" at 1-based positions, little-endian, in place.
+// Reads past the end of the file yield zero bytes; writes past it extend the file.
+// Transfers go through one block-sized window; nothing stays buffered across close().
+class RoadFile {
+public:
+    explicit RoadFile(const RoadLocation& location);
+    // Puts pending writes into the file on the way out of a failed operation, so that what
+    // was done stays done; close() is the call that reports failures.
+    ~RoadFile();
+    RoadFile(const RoadFile&) = delete;
+    RoadFile& operator=(const RoadFile&) = delete;
+
+    std::int32_t ReadInt32(std::int32_t position) {
+        return static_cast<std::int32_t>(load(fieldAt(position)));
+    }
+    float ReadFloat32(std::int32_t position) {
+        return std::bit_cast<float>(load(fieldAt(position)));
+    }
+    void WriteFloat32(std::int32_t position, float value) {
+        std::byte* field = fieldAt(position);
+        store(field, std::bit_cast<std::uint32_t>(value));
+        markDirty(field);
+    }
+
+    // Bytes in the file, counting writes not yet flushed.
+    std::int64_t length();
+    // Whether the 4 bytes at position lie wholly inside the file.
+    bool holdsField(std::int32_t position) {
+        return position >= layout::FirstPosition &&
+               std::int64_t{position} - 1 + layout::FieldSize <= length();
+    }
+
+    void close();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::byte* fieldAt(std::int32_t position) {
+        const auto inWindow =
+            static_cast<std::uint64_t>(std::int64_t{position} - 1 - windowStart_);
+        // A window never starts below offset 0, so this also refuses positions below 1.
+        if (inWindow < blockSize_ &&
+            epoch_ == detail::writeEpoch.load(std::memory_order_relaxed))
+            return window_.data() + inWindow;
+        return fieldAtSlow(position);
+    }
+    std::byte* fieldAtSlow(std::int32_t position);
+    void markDirty(const std::byte* field) {
+        const auto begin = static_cast<std::size_t>(field - window_.data());
+        dirtyBegin_ = std::min(dirtyBegin_, begin);
+        dirtyEnd_ = std::max(dirtyEnd_, begin + layout::FieldSize);
+    }
+    bool dirty() const { return dirtyEnd_ > dirtyBegin_; }
+    void clearDirty() {
+        dirtyBegin_ = window_.size();
+        dirtyEnd_ = 0;
+    }
+    void refreshAfterForeignWrite();
+    void loadWindow(std::int64_t start);
+    void flush();
+
+    static std::uint32_t load(const std::byte* bytes) {
+        return std::to_integer<std::uint32_t>(bytes[0]) |
+               std::to_integer<std::uint32_t>(bytes[1]) << 8 |
+               std::to_integer<std::uint32_t>(bytes[2]) << 16 |
+               std::to_integer<std::uint32_t>(bytes[3]) << 24;
+    }
+    static void store(std::byte* bytes, std::uint32_t value) {
+        for (int index = 0; index < layout::FieldSize; ++index)
+            bytes[index] = static_cast<std::byte>(value >> (8 * index));
+    }
+
+    std::filesystem::path path_;
+    NativeFile file_;
+    FileOptions options_;
+    std::uint64_t blockSize_;
+    // blockSize_ + 3 spare bytes, so a field that starts in the block always fits.
+    std::vector<std::byte> window_;
+    std::int64_t windowStart_;
+    std::int64_t fileSize_;
+    std::uint64_t epoch_;
+    std::size_t dirtyBegin_ = 0;
+    std::size_t dirtyEnd_ = 0;
+    bool closed_ = false;
+};
+
+} // namespace quillet

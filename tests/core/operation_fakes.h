@@ -1,0 +1,80 @@
+#pragma once
+
+// Stand-ins for the window in core tests: they record what the operations asked for.
+
+#include "editor_interfaces.h"
+#include "road_file.h"
+#include "side_conversion.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quillet::testing {
+
+struct ProgressCall {
+    enum Kind { Max, Value } kind;
+    float value;
+    bool operator==(const ProgressCall&) const = default;
+};
+
+class RecordingProgress final : public ProgressSink {
+public:
+    void SetMax(float maximum) override { calls.push_back({ProgressCall::Max, maximum}); }
+    void SetValue(float value) override { calls.push_back({ProgressCall::Value, value}); }
+    std::vector<float> values() const {
+        std::vector<float> result;
+        for (const auto& call : calls)
+            if (call.kind == ProgressCall::Value)
+                result.push_back(call.value);
+        return result;
+    }
+    std::vector<ProgressCall> calls;
+};
+
+// Selecting a button runs its conversion at once, as the window does.
+class FakeView final : public EditorView {
+public:
+    explicit FakeView(RoadLocation where) : location(std::move(where)) {}
+    void SelectRightHand() override {
+        selected.push_back("right");
+        ConvertToRightHand(location, progress, [this] { ++beeps; });
+    }
+    void SelectLeftHand() override {
+        selected.push_back("left");
+        ConvertToLeftHand(location, progress, [this] { ++beeps; });
+    }
+    void SetSpeedText(const std::string& text) override { speedText = text; }
+    std::string GetSpeedText() override { return speedText; }
+
+    RoadLocation location;
+    RecordingProgress progress;
+    std::vector<std::string> selected;
+    std::string speedText;
+    int beeps = 0;
+};
+
+} // namespace quillet::testing
+
+#include "road_image.h"
+
+#include <gtest/gtest.h>
+
+namespace quillet::testing {
+
+// Names the first differing offset instead of printing two whole files.
+inline ::testing::AssertionResult sameBytes(const Bytes& actual, const Bytes& expected) {
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    if (actual.size() != expected.size())
+        return ::testing::AssertionFailure()
+               << "file is " << actual.size() << " bytes, expected " << expected.size();
+    const auto mismatch = std::mismatch(actual.begin(), actual.end(), expected.begin());
+    const auto offset = mismatch.first - actual.begin();
+    return ::testing::AssertionFailure()
+           << "first difference at offset " << offset << ": "
+           << std::to_integer<int>(*mismatch.first) << " instead of "
+           << std::to_integer<int>(*mismatch.second);
+}
+
+} // namespace quillet::testing

@@ -1,0 +1,162 @@
+#include "road_error.h"
+#include "road_file.h"
+#include "road_image.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace quillet {
+namespace {
+
+using testing::Bytes;
+using testing::TempFolder;
+
+Bytes counting(std::size_t size) {
+    Bytes bytes(size);
+    for (std::size_t index = 0; index < size; ++index)
+        bytes[index] = static_cast<std::byte>(index * 7 + 3);
+    return bytes;
+}
+
+TEST(RoadFilePath, IsTheFolderASeparatorAndRoadBin) {
+#ifdef _WIN32
+    EXPECT_EQ(roadFilePath(L"C:\\Games").native(), L"C:\\Games\\road.bin");
+#else
+    EXPECT_EQ(roadFilePath("/home/user/games").native(), "/home/user/games/road.bin");
+    EXPECT_EQ(roadFilePath("/").native(), "//road.bin");
+#endif
+}
+
+TEST(RoadFileOpen, MissingFileIsReportedAndNotCreated) {
+    TempFolder folder;
+    try {
+        RoadFile file(RoadLocation{folder.path()});
+        FAIL() << "opened a missing file";
+    } catch (const RoadError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::FileNotFound);
+        EXPECT_NE(std::string(error.what()).find(displayPath(folder.roadFile())), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.roadFile()));
+}
+
+TEST(RoadFileOpen, FolderNamedRoadBinIsRefused) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.roadFile());
+    try {
+        RoadFile file(RoadLocation{folder.path()});
+        FAIL() << "opened a folder";
+    } catch (const RoadError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::FileAccess);
+    }
+}
+
+TEST(RoadFileRead, EmptyFileReadsAsZeros) {
+    TempFolder folder;
+    testing::writeBytes(folder.roadFile(), {});
+    RoadFile file(RoadLocation{folder.path()});
+    EXPECT_EQ(file.ReadInt32(5), 0);
+    EXPECT_EQ(file.ReadFloat32(321), 0.0f);
+    EXPECT_EQ(file.length(), 0);
+    file.close();
+    EXPECT_EQ(std::filesystem::file_size(folder.roadFile()), 0u);
+}
+
+TEST(RoadFileRead, PositionBelowOneIsRefused) {
+    TempFolder folder;
+    testing::writeBytes(folder.roadFile(), counting(16));
+    RoadFile file(RoadLocation{folder.path()});
+    for (const std::int32_t position : {0, -1, -227}) {
+        try {
+            file.ReadInt32(position);
+            ADD_FAILURE() << "read position " << position;
+        } catch (const RoadError& error) {
+            EXPECT_EQ(error.kind(), ErrorKind::BadPosition);
+        }
+    }
+}
+
+// Block sizes around the field size and the file size, so that fields straddle block edges.
+class RoadFileBlocks : public ::testing::TestWithParam<std::size_t> {
+protected:
+    RoadLocation location() const { return {folder.path(), {GetParam(), {}}}; }
+    TempFolder folder;
+};
+
+TEST_P(RoadFileBlocks, ReadsLittleEndianAtEveryPositionWithZerosPastTheEnd) {
+    const Bytes original = counting(37);
+    testing::writeBytes(folder.roadFile(), original);
+    RoadFile file(location());
+    for (std::int32_t position = 1; position <= 40; ++position) {
+        std::uint32_t expected = 0;
+        for (int index = 0; index < 4; ++index) {
+            const auto offset = static_cast<std::size_t>(position - 1 + index);
+            const auto byte = offset < original.size() ? std::to_integer<std::uint32_t>(original[offset]) : 0u;
+            expected |= byte << (8 * index);
+        }
+        EXPECT_EQ(static_cast<std::uint32_t>(file.ReadInt32(position)), expected) << position;
+    }
+    file.close();
+    EXPECT_EQ(testing::readBytes(folder.roadFile()), original);
+}
+
+TEST_P(RoadFileBlocks, WritesChangeOnlyTheirFourBytes) {
+    Bytes expected = counting(64);
+    testing::writeBytes(folder.roadFile(), expected);
+    RoadFile file(location());
+    for (const std::int32_t position : {1, 6, 15, 31, 61}) {
+        file.WriteFloat32(position, -2.5f + static_cast<float>(position));
+        testing::putFloat(expected, position - 1, -2.5f + static_cast<float>(position));
+    }
+    EXPECT_EQ(file.ReadFloat32(15), 12.5f);
+    file.close();
+    EXPECT_EQ(testing::readBytes(folder.roadFile()), expected);
+}
+
+TEST_P(RoadFileBlocks, WritePastTheEndExtendsTheFile) {
+    Bytes expected = counting(10);
+    testing::writeBytes(folder.roadFile(), expected);
+    RoadFile file(location());
+    file.WriteFloat32(21, 7.0f);
+    EXPECT_EQ(file.length(), 24);
+    file.close();
+    expected.resize(24);
+    testing::putFloat(expected, 20, 7.0f);
+    EXPECT_EQ(testing::readBytes(folder.roadFile()), expected);
+}
+
+// The start-up reading keeps its handle open while a conversion writes through another.
+TEST_P(RoadFileBlocks, SecondHandleWritesAreSeenByTheFirst) {
+    testing::writeBytes(folder.roadFile(), counting(48));
+    RoadFile reader(location());
+    EXPECT_EQ(reader.ReadInt32(33), testing::getInt32(counting(48), 32));
+    {
+        RoadFile writer(location());
+        writer.WriteFloat32(33, 3.25f);
+        writer.WriteFloat32(49, 9.0f);
+        writer.close();
+    }
+    EXPECT_EQ(reader.ReadFloat32(33), 3.25f);
+    EXPECT_EQ(reader.ReadFloat32(49), 9.0f);
+    EXPECT_EQ(reader.length(), 52);
+    reader.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RoadFileBlocks, ::testing::Values(1, 4, 5, 16, 1u << 20),
+                         [](const auto& row) { return "Block" + std::to_string(row.param); });
+
+#ifndef _WIN32
+TEST(RoadFileOpen, LinkToADeviceIsRefused) {
+    TempFolder folder;
+    std::filesystem::create_symlink("/dev/null", folder.roadFile());
+    try {
+        RoadFile file(RoadLocation{folder.path()});
+        FAIL() << "opened a device";
+    } catch (const RoadError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::FileAccess);
+    }
+}
+#endif
+
+} // namespace
+} // namespace quillet

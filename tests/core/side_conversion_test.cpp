@@ -1,0 +1,188 @@
+#include "operation_fakes.h"
+#include "road_error.h"
+#include "road_image.h"
+#include "road_layout.h"
+#include "side_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace quillet {
+namespace {
+
+using namespace quillet::testing;
+namespace L = quillet::layout;
+
+enum class Target { Left, Right };
+
+struct ConversionTest : ::testing::Test {
+    void convert(Target target, std::size_t blockSize = FileOptions{}.blockSize) {
+        const RoadLocation location{folder.path(), {blockSize, {}}};
+        const auto beep = [this] { ++beeps; };
+        if (target == Target::Left)
+            ConvertToLeftHand(location, progress, beep);
+        else
+            ConvertToRightHand(location, progress, beep);
+    }
+    TempFolder folder;
+    RecordingProgress progress;
+    int beeps = 0;
+};
+
+const float NaN = std::numeric_limits<float>::quiet_NaN();
+
+// Side values of one record, by field, including the awkward ones.
+float mixedSide(std::int32_t record, int field) {
+    static const float values[L::SideFieldCount] = {1,    -2,   0,      3,   -0.0f, NaN,  4.5f, -7,
+                                                    1e-40f, -1e-40f, 3e38f, -3e38f, 8, -8, 0.25f, -0.25f};
+    return values[field] * (record % 2 == 0 ? 1.0f : -1.0f);
+}
+
+struct ConversionCase {
+    const char* name;
+    Target target;
+    std::int32_t primaryCount;
+    std::int32_t secondaryCount;
+    std::size_t trailingBytes;
+    std::size_t blockSize;
+};
+
+class Conversion : public ConversionTest, public ::testing::WithParamInterface<ConversionCase> {};
+
+TEST_P(Conversion, FlipsOnlyTheSideFieldsOfTheWrongSign) {
+    const auto& param = GetParam();
+    RoadShape shape;
+    shape.primaryCount = param.primaryCount;
+    shape.secondaryCount = param.secondaryCount;
+    shape.trailingBytes = param.trailingBytes;
+    shape.side = mixedSide;
+    writeBytes(folder.roadFile(), buildRoad(shape));
+
+    convert(param.target, param.blockSize);
+
+    RoadShape expected = shape;
+    expected.side = [&](std::int32_t record, int field) {
+        const float value = mixedSide(record, field);
+        const bool flip = param.target == Target::Left ? value > 0 : value < 0;
+        return flip ? -value : value;
+    };
+    EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), buildRoad(expected)));
+    EXPECT_EQ(beeps, 1);
+
+    std::vector<ProgressCall> calls = {{ProgressCall::Max, float(param.primaryCount - 1)},
+                                       {ProgressCall::Value, 0}};
+    for (std::int32_t record = 0; record < param.primaryCount; ++record)
+        calls.push_back({ProgressCall::Value, float(record)});
+    calls.push_back({ProgressCall::Value, 0});
+    EXPECT_EQ(progress.calls, calls);
+
+    // A second run finds nothing left to flip.
+    const Bytes once = readBytes(folder.roadFile());
+    convert(param.target, param.blockSize);
+    EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), once));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Conversion,
+    ::testing::Values(ConversionCase{"LeftOneRecord", Target::Left, 1, 2, 0, 1u << 20},
+                      ConversionCase{"RightOneRecord", Target::Right, 1, 2, 0, 1u << 20},
+                      ConversionCase{"LeftNoRecords", Target::Left, 0, 3, 5, 1u << 20},
+                      ConversionCase{"LeftManyRecordsSmallBlocks", Target::Left, 9, 4, 33, 100},
+                      ConversionCase{"RightManyRecordsTinyBlocks", Target::Right, 9, 4, 33, 3},
+                      ConversionCase{"LeftNoSecondaryTable", Target::Left, 5, 0, 0, 1u << 20}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(ConversionTest, RecordOfTheFirstExampleGetsThreeOrOneWrites) {
+    RoadShape shape;
+    shape.primaryCount = 1;
+    shape.side = [](std::int32_t, int field) {
+        const float values[] = {1, -2, 0, 3};
+        return field < 4 ? values[field] : 0.0f;
+    };
+    const Bytes original = buildRoad(shape);
+    writeBytes(folder.roadFile(), original);
+    convert(Target::Left);
+    Bytes left = readBytes(folder.roadFile());
+    EXPECT_EQ(getFloat(left, 8 + 52), -1.0f);
+    EXPECT_EQ(getFloat(left, 8 + 60), -2.0f);
+    EXPECT_EQ(getFloat(left, 8 + 68), 0.0f);
+    EXPECT_EQ(getFloat(left, 8 + 76), -3.0f);
+    convert(Target::Right);
+    Bytes right = readBytes(folder.roadFile());
+    EXPECT_EQ(getFloat(right, 8 + 52), 1.0f);
+    EXPECT_EQ(getFloat(right, 8 + 60), 2.0f);
+    EXPECT_EQ(getFloat(right, 8 + 76), 3.0f);
+}
+
+TEST_F(ConversionTest, EmptyFileWritesNothingAndStillBeeps) {
+    writeBytes(folder.roadFile(), {});
+    convert(Target::Left);
+    EXPECT_EQ(std::filesystem::file_size(folder.roadFile()), 0u);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(progress.calls, (std::vector<ProgressCall>{{ProgressCall::Max, -1},
+                                                         {ProgressCall::Value, 0},
+                                                         {ProgressCall::Value, 0}}));
+}
+
+// A file that ends inside the table: fields past the end read as zero and are never written,
+// and a field cut by the end is not written either, so the file never grows.
+class TruncatedConversion : public ConversionTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(TruncatedConversion, ConvertsWhatIsThereAndKeepsTheLength) {
+    RoadShape shape;
+    shape.primaryCount = 3;
+    const Bytes whole = buildRoad(shape);
+    const Bytes original(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(GetParam()));
+    writeBytes(folder.roadFile(), original);
+
+    convert(Target::Left);
+
+    Bytes expected = original;
+    for (std::int32_t record = 0; record < 3; ++record)
+        for (const auto offset : L::SideFieldOffsets) {
+            const auto at = primaryFieldOffset(record, offset);
+            if (at + 4 <= static_cast<std::int64_t>(expected.size()))
+                putFloat(expected, at, -getFloat(expected, at));
+        }
+    EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), expected));
+    EXPECT_EQ(progress.values().size(), 3u + 2u);
+    EXPECT_EQ(beeps, 1);
+}
+
+// Cut inside record 1's first side field, between records, and inside record 2's last one.
+INSTANTIATE_TEST_SUITE_P(Lengths, TruncatedConversion, ::testing::Values(8, 298, 480, 714, 718),
+                         [](const auto& row) { return "Bytes" + std::to_string(row.param); });
+
+TEST_F(ConversionTest, CountBeyondTheLastAddressableRecordIsRefusedBeforeAnyWrite) {
+    for (const std::int32_t count : {9'099'507, std::numeric_limits<std::int32_t>::max(),
+                                     std::numeric_limits<std::int32_t>::min()}) {
+        Bytes bytes = buildRoad({});
+        putInt32(bytes, L::PrimaryCountOffset, count);
+        writeBytes(folder.roadFile(), bytes);
+        progress.calls.clear();
+        try {
+            convert(Target::Left);
+            ADD_FAILURE() << "converted with count " << count;
+        } catch (const RoadError& error) {
+            EXPECT_EQ(error.kind(), ErrorKind::Overflow);
+        }
+        EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), bytes)) << count;
+        EXPECT_TRUE(progress.calls.empty());
+    }
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(ConversionTest, NegativeCountWalksNothing) {
+    Bytes bytes = buildRoad({});
+    putInt32(bytes, L::PrimaryCountOffset, -4);
+    writeBytes(folder.roadFile(), bytes);
+    convert(Target::Left);
+    EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), bytes));
+    EXPECT_EQ(progress.calls.front(), (ProgressCall{ProgressCall::Max, -5}));
+    EXPECT_EQ(beeps, 1);
+}
+
+} // namespace
+} // namespace quillet

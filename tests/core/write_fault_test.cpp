@@ -1,0 +1,113 @@
+#include "operation_fakes.h"
+#include "plain_number_text.h"
+#include "road_error.h"
+#include "road_image.h"
+#include "road_layout.h"
+#include "side_conversion.h"
+#include "speed_change.h"
+#include "startup_reading.h"
+
+#include <gtest/gtest.h>
+
+namespace quillet {
+namespace {
+
+using namespace quillet::testing;
+
+// Fails the n-th write that reaches the operating system, as a full or failing disk would.
+struct FailingWrite {
+    int failAt;
+    int writes = 0;
+    std::error_code operator()(std::int64_t, std::size_t) {
+        return ++writes == failAt ? std::make_error_code(std::errc::io_error) : std::error_code{};
+    }
+};
+
+enum class Operation { Left, Speed };
+
+struct FaultCase {
+    const char* name;
+    Operation operation;
+};
+
+class WriteFault : public ::testing::TestWithParam<FaultCase> {
+protected:
+    // Small blocks, so that a small file takes many writes and each can be made to fail.
+    static constexpr std::size_t BlockSize = 200;
+
+    void run(const RoadLocation& location) {
+        if (GetParam().operation == Operation::Left) {
+            ConvertToLeftHand(location, progress, [] {});
+        } else {
+            view.speedText = "99";
+            ChangeSpeed(location, state, view, numbers, progress);
+        }
+    }
+    RoadShape shape() const {
+        RoadShape result;
+        result.primaryCount = 6;
+        result.secondaryCount = 4;
+        return result;
+    }
+    Bytes expectedAfter() const {
+        RoadShape after = shape();
+        if (GetParam().operation == Operation::Left)
+            after.side = [](std::int32_t, int field) { return -1.5f - static_cast<float>(field); };
+        else
+            after.storedSpeed = static_cast<float>(99 / 2.9);
+        return buildRoad(after);
+    }
+
+    TempFolder folder;
+    FakeView view{{folder.path()}};
+    PlainNumberText numbers;
+    RecordingProgress progress;
+    EditorState state;
+};
+
+TEST_P(WriteFault, StopsAtTheFailingWriteAndARerunFinishes) {
+    const Bytes original = buildRoad(shape());
+    const Bytes finished = expectedAfter();
+    writeBytes(folder.roadFile(), original);
+    state = ReadStartupState({folder.path()}, view, numbers);
+    writeBytes(folder.roadFile(), original); // undo the start-up conversion
+
+    int totalWrites = 0;
+    {
+        FailingWrite counter{0};
+        RoadLocation counting{folder.path(), {BlockSize, std::ref(counter)}};
+        run(counting);
+        totalWrites = counter.writes;
+    }
+    ASSERT_GT(totalWrites, 2);
+
+    for (int failAt = 1; failAt <= totalWrites; ++failAt) {
+        SCOPED_TRACE("failing write " + std::to_string(failAt));
+        writeBytes(folder.roadFile(), original);
+        FailingWrite fault{failAt};
+        try {
+            run({folder.path(), {BlockSize, std::ref(fault)}});
+            FAIL() << "the failure was not reported";
+        } catch (const RoadError& error) {
+            EXPECT_EQ(error.kind(), ErrorKind::FileAccess);
+            EXPECT_NE(std::string(error.what()).find("The "), std::string::npos);
+            ASSERT_TRUE(error.writtenBefore());
+            // Below the failure the work is done; from it on the file is as it was.
+            const Bytes after = readBytes(folder.roadFile());
+            const auto split = static_cast<std::ptrdiff_t>(*error.writtenBefore());
+            EXPECT_TRUE(std::equal(after.begin(), after.begin() + split, finished.begin()));
+            EXPECT_TRUE(std::equal(after.begin() + split, after.end(), original.begin() + split));
+        }
+        EXPECT_EQ(fault.writes, failAt) << "wrote on after the failure";
+        run({folder.path(), {BlockSize, {}}});
+        EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), finished));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, WriteFault,
+                         ::testing::Values(FaultCase{"LeftHand", Operation::Left},
+                                           FaultCase{"Speed", Operation::Speed}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace quillet
