@@ -13,7 +13,7 @@ step() { printf '\n== %s\n' "$*"; }
 
 step "Build with warnings as errors"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_WERROR=ON \
-  -DQUILLET_BUILD_BENCH=ON -DQUILLET_BUILD_UI=OFF >/dev/null
+  -DQUILLET_BUILD_BENCH=ON >/dev/null
 cmake --build build/test -j "$jobs"
 
 step "Tests"

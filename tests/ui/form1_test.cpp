@@ -1,0 +1,367 @@
+#include "classic_style.h"
+#include "form1.h"
+#include "road_image.h"
+#include "road_layout.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+using namespace quillet;
+using namespace quillet::testing;
+namespace L = quillet::layout;
+
+namespace {
+
+enum class Side { Right, Left, None };
+
+RoadShape shapeFor(Side side) {
+    RoadShape shape;
+    shape.primaryCount = 6;
+    shape.secondaryCount = 4;
+    shape.storedSpeed = static_cast<float>(90 / 2.9);
+    const float sign = side == Side::Right ? 1.0f : side == Side::Left ? -1.0f : 0.0f;
+    shape.side = [sign](std::int32_t, int field) { return sign * (1.0f + static_cast<float>(field)); };
+    return shape;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Side)
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempFolder> folder;
+    std::unique_ptr<ui::Form1> form;
+    QStringList messages;
+    int beeps = 0;
+
+    void makeForm(FileOptions options = {}) {
+        form = std::make_unique<ui::Form1>(RoadLocation(folder->path(), std::move(options)));
+        form->setErrorReporter([this](QWidget*, const QString& message) { messages << message; });
+        form->setBeep([this] { ++beeps; });
+    }
+    void startOn(const Bytes& bytes) {
+        writeBytes(folder->roadFile(), bytes);
+        makeForm();
+        QVERIFY(form->Form_Load());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    Bytes onDisk() const { return readBytes(folder->roadFile()); }
+
+private slots:
+    void initTestCase() { ui::applyClassicStyle(); }
+    void init() {
+        folder = std::make_unique<TempFolder>();
+        messages.clear();
+        beeps = 0;
+    }
+    void cleanup() { form.reset(); }
+
+    void startupShowsTheFile_data() {
+        QTest::addColumn<Side>("side");
+        QTest::addColumn<bool>("rightSelected");
+        QTest::addColumn<bool>("leftSelected");
+        QTest::addColumn<int>("beepsBeforeShown");
+        QTest::newRow("right-hand file") << Side::Right << true << false << 1;
+        QTest::newRow("left-hand file") << Side::Left << false << true << 1;
+        QTest::newRow("file without a side") << Side::None << false << false << 0;
+    }
+    void startupShowsTheFile() {
+        QFETCH(Side, side);
+        QFETCH(bool, rightSelected);
+        QFETCH(bool, leftSelected);
+        QFETCH(int, beepsBeforeShown);
+        const Bytes original = buildRoad(shapeFor(side));
+        writeBytes(folder->roadFile(), original);
+        makeForm();
+        QVERIFY(form->Form_Load());
+        QCOMPARE(beeps, beepsBeforeShown);
+        QCOMPARE(form->Option2->isChecked(), rightSelected);
+        QCOMPARE(form->Option1->isChecked(), leftSelected);
+        QCOMPARE(form->Text2->text(), QStringLiteral("90"));
+        QCOMPARE(form->ProgressBar1->value(), 0);
+        // A file already on the probe's side is converted to it without a change.
+        QVERIFY(onDisk() == original);
+        QVERIFY(messages.isEmpty());
+    }
+
+    void clickingASideConvertsTheFile_data() {
+        QTest::addColumn<Side>("from");
+        QTest::newRow("left-hand drive on a right-hand file") << Side::Right;
+        QTest::newRow("right-hand drive on a left-hand file") << Side::Left;
+    }
+    void clickingASideConvertsTheFile() {
+        QFETCH(Side, from);
+        startOn(buildRoad(shapeFor(from)));
+        beeps = 0;
+        QSignalSpy values(form->ProgressBar1, &QProgressBar::valueChanged);
+        QRadioButton* target = from == Side::Right ? form->Option1 : form->Option2;
+        QRadioButton* other = from == Side::Right ? form->Option2 : form->Option1;
+
+        QTest::mouseClick(target, Qt::LeftButton);
+
+        QVERIFY(onDisk() == buildRoad(shapeFor(from == Side::Right ? Side::Left : Side::Right)));
+        QVERIFY(target->isChecked());
+        QVERIFY(!other->isChecked());
+        QCOMPARE(beeps, 1);
+        QCOMPARE(form->ProgressBar1->maximum(), 5);
+        QVERIFY(values.size() >= 2);
+        QCOMPARE(values.at(values.size() - 2).at(0).toInt(), 5); // ran up to the last record
+        QCOMPARE(values.last().at(0).toInt(), 0);                // and dropped back
+        QVERIFY(messages.isEmpty());
+
+        // A click on the button already selected leaves the file as it is.
+        const Bytes converted = onDisk();
+        QTest::mouseClick(target, Qt::LeftButton);
+        QVERIFY(onDisk() == converted);
+    }
+
+    void speedBoxTakesThreeCharacters() {
+        startOn(buildRoad(shapeFor(Side::Right)));
+        form->Text2->clear();
+        QTest::keyClicks(form->Text2, QStringLiteral("1234"));
+        QCOMPARE(form->Text2->text(), QStringLiteral("123"));
+    }
+
+    void changeWritesEverySpeed() {
+        startOn(buildRoad(shapeFor(Side::Right)));
+        beeps = 0;
+        form->Text2->setText(QStringLiteral("120"));
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+
+        RoadShape expected = shapeFor(Side::Right);
+        expected.storedSpeed = static_cast<float>(120 / 2.9);
+        QVERIFY(onDisk() == buildRoad(expected));
+        QCOMPARE(form->ProgressBar1->maximum(), 10);
+        QCOMPARE(form->ProgressBar1->value(), 0);
+        QCOMPARE(beeps, 0);
+        QCOMPARE(form->Text2->text(), QStringLiteral("120"));
+    }
+
+    void failedOperationIsReportedAndTheWindowGoesOn_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("cutBytes");
+        QTest::addColumn<bool>("removeFile");
+        QTest::addColumn<bool>("clickSide");
+        QTest::addColumn<QString>("expectedInMessage");
+        QTest::newRow("speed that is not a number") << "abc" << 0 << false << false << "km/h";
+        QTest::newRow("empty speed box") << "" << 0 << false << false << "empty";
+        QTest::newRow("file cut short since start-up") << "80" << 30 << false << false << "bytes long";
+        QTest::newRow("file gone before a speed change") << "80" << 0 << true << false << "cannot find";
+        QTest::newRow("file gone before a conversion") << "80" << 0 << true << true << "cannot find";
+    }
+    void failedOperationIsReportedAndTheWindowGoesOn() {
+        QFETCH(QString, typed);
+        QFETCH(int, cutBytes);
+        QFETCH(bool, removeFile);
+        QFETCH(bool, clickSide);
+        QFETCH(QString, expectedInMessage);
+        startOn(buildRoad(shapeFor(Side::Right)));
+        Bytes before = onDisk();
+        if (cutBytes > 0) {
+            before.resize(before.size() - static_cast<std::size_t>(cutBytes));
+            writeBytes(folder->roadFile(), before);
+        }
+        if (removeFile)
+            std::filesystem::remove(folder->roadFile());
+        form->Text2->setText(typed);
+
+        QTest::mouseClick(clickSide ? static_cast<QWidget*>(form->Option1) : form->Command1,
+                          Qt::LeftButton);
+
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(expectedInMessage), qPrintable(messages.first()));
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->ProgressBar1->value(), 0);
+        if (removeFile)
+            QVERIFY(!std::filesystem::exists(folder->roadFile()));
+        else
+            QVERIFY(onDisk() == before);
+    }
+
+    void failedWriteSaysHowFarItGot() {
+        writeBytes(folder->roadFile(), buildRoad(shapeFor(Side::Right)));
+        int writes = 0;
+        makeForm({64, [&writes](std::int64_t, std::size_t) {
+                      return ++writes == 3 ? std::make_error_code(std::errc::no_space_on_device)
+                                           : std::error_code{};
+                  }});
+        QVERIFY(form->Form_Load());
+        form->show();
+        QTest::mouseClick(form->Option1, Qt::LeftButton);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains("records were converted"), qPrintable(messages.first()));
+        QCOMPARE(form->ProgressBar1->value(), 0);
+        QVERIFY(form->isVisible());
+    }
+
+    void startupFailureIsReported_data() {
+        QTest::addColumn<int>("primaryCount");
+        QTest::addColumn<bool>("fileExists");
+        QTest::newRow("no road.bin") << 0 << false;
+        QTest::newRow("negative record count") << -3 << true;
+        QTest::newRow("record count past the format") << 9'099'507 << true;
+    }
+    void startupFailureIsReported() {
+        QFETCH(int, primaryCount);
+        QFETCH(bool, fileExists);
+        Bytes bytes = buildRoad(shapeFor(Side::None));
+        putInt32(bytes, L::PrimaryCountOffset, primaryCount);
+        if (fileExists)
+            writeBytes(folder->roadFile(), bytes);
+        makeForm();
+        QVERIFY(!form->Form_Load());
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages.first().contains(QStringLiteral("road.bin")));
+        QCOMPARE(std::filesystem::exists(folder->roadFile()), fileExists);
+        if (fileExists)
+            QVERIFY(onDisk() == bytes);
+    }
+
+    void windowIsTheFixedClassicWindow() {
+        startOn(buildRoad(shapeFor(Side::Right)));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Quillet 0.1 for KESTREL"));
+        QCOMPARE(form->size(), QSize(327, 132));
+        QCOMPARE(form->minimumSize(), form->maximumSize());
+        QCOMPARE(form->geometry().topLeft(), QPoint(321, 181));
+        const Qt::WindowFlags flags = form->windowFlags();
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!form->windowIcon().isNull());
+        if (const QByteArray path = qgetenv("QUILLET_SCREENSHOT"); !path.isEmpty())
+            QVERIFY(form->grab().save(QString::fromLocal8Bit(path)));
+    }
+
+    void controlsStandWhereTheLayoutSays_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QRect>("rect");
+        QTest::addColumn<QString>("parent");
+        // Twips divided by 15.
+        QTest::newRow("Frame2") << "Frame2" << QRect(168, 8, 153, 73) << "Form1";
+        QTest::newRow("Text2") << "Text2" << QRect(16, 32, 49, 19) << "Frame2";
+        QTest::newRow("Command1") << "Command1" << QRect(77, 30, 65, 23) << "Frame2";
+        QTest::newRow("Label1") << "Label1" << QRect(27, 53, 33, 17) << "Frame2";
+        QTest::newRow("Frame1") << "Frame1" << QRect(8, 8, 153, 73) << "Form1";
+        QTest::newRow("Option1") << "Option1" << QRect(8, 40, 113, 17) << "Frame1";
+        QTest::newRow("Option2") << "Option2" << QRect(8, 16, 129, 17) << "Frame1";
+        QTest::newRow("Text1") << "Text1" << QRect(104, 112, 129, 17) << "Form1";
+        QTest::newRow("ProgressBar1") << "ProgressBar1" << QRect(8, 88, 313, 17) << "Form1";
+    }
+    void controlsStandWhereTheLayoutSays() {
+        QFETCH(QString, control);
+        QFETCH(QRect, rect);
+        QFETCH(QString, parent);
+        startOn(buildRoad(shapeFor(Side::Right)));
+        const std::map<QString, QWidget*> controls = {
+            {"Form1", form.get()},      {"Frame1", form->Frame1},   {"Frame2", form->Frame2},
+            {"Option1", form->Option1}, {"Option2", form->Option2}, {"Text1", form->Text1},
+            {"Text2", form->Text2},     {"Label1", form->Label1},   {"Command1", form->Command1},
+            {"ProgressBar1", form->ProgressBar1}};
+        QWidget* widget = controls.at(control);
+        QCOMPARE(widget->geometry(), rect);
+        QCOMPARE(widget->parentWidget(), controls.at(parent));
+    }
+
+    void noCaptionIsClipped() {
+        startOn(buildRoad(shapeFor(Side::Right)));
+        for (QRadioButton* option : {form->Option1, form->Option2}) {
+            QStyleOptionButton style;
+            style.initFrom(option);
+            style.text = option->text();
+            const QRect text = option->style()->subElementRect(QStyle::SE_RadioButtonContents, &style, option);
+            QVERIFY2(option->fontMetrics().horizontalAdvance(option->text()) <= text.width(),
+                     qPrintable(option->text()));
+        }
+        for (QGroupBox* frame : {form->Frame1, form->Frame2})
+            QVERIFY(frame->fontMetrics().horizontalAdvance(frame->title()) < frame->width() - 16);
+        QVERIFY(form->Command1->fontMetrics().horizontalAdvance(form->Command1->text()) <
+                form->Command1->width() - 8);
+        QVERIFY(form->Label1->fontMetrics().horizontalAdvance(form->Label1->text()) <= form->Label1->width());
+        QVERIFY2(form->Text1->fontMetrics().horizontalAdvance(form->Text1->text()) <=
+                     form->Text1->width() - 4,
+                 qPrintable(form->Text1->text()));
+        QVERIFY(form->Text1->text().contains(QStringLiteral("2006")));
+        QVERIFY(form->Text1->text().contains(QStringLiteral("@example.org")));
+    }
+
+    // The option buttons form one tab stop, as a group of them does.
+    void tabOrderFollowsTheTabIndexes() {
+        startOn(buildRoad(shapeFor(Side::None)));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(QApplication::focusWidget(), form->Option2);
+        QList<QWidget*> visited;
+        for (int step = 0; step < 3; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget();
+        }
+        QCOMPARE(visited, (QList<QWidget*>{form->Command1, form->Text2, form->Option2}));
+        QCOMPARE(form->Text1->focusPolicy(), Qt::NoFocus);
+        QVERIFY(form->Text1->isReadOnly());
+    }
+
+    // Input that reaches the window during a run waits for the run's end.
+    void inputDuringARunWaitsForItsEnd_data() {
+        QTest::addColumn<bool>("closeWindow");
+        QTest::newRow("click on the other side") << false;
+        QTest::newRow("close the window") << true;
+    }
+    void inputDuringARunWaitsForItsEnd() {
+        QFETCH(bool, closeWindow);
+        RoadShape big = shapeFor(Side::Right);
+        big.primaryCount = 20'000;
+        const Bytes original = buildRoad(big);
+        writeBytes(folder->roadFile(), original);
+        // Slow storage, so that the run lasts several frames of the progress bar.
+        makeForm({4096, [](std::int64_t, std::size_t) {
+                      QThread::usleep(100);
+                      return std::error_code{};
+                  }});
+        QVERIFY(form->Form_Load());
+        form->show();
+        beeps = 0;
+        bool interrupted = false;
+        connect(form->ProgressBar1, &QProgressBar::valueChanged, this, [&](int value) {
+            if (value > 0 && !interrupted) {
+                interrupted = true;
+                if (closeWindow)
+                    form->close();
+                else
+                    QTest::mouseClick(form->Option2, Qt::LeftButton);
+                QCOMPARE(beeps, 0); // the first run is still going
+            }
+        });
+        QTest::mouseClick(form->Option1, Qt::LeftButton);
+        QVERIFY(interrupted);
+        if (closeWindow) {
+            QCOMPARE(beeps, 1);
+            QVERIFY(!form->isVisible());
+            RoadShape left = big;
+            left.side = shapeFor(Side::Left).side;
+            QVERIFY(onDisk() == buildRoad(left));
+        } else {
+            // Had the second run started inside the first, the file would be mixed.
+            QCOMPARE(beeps, 2);
+            QVERIFY(form->Option2->isChecked());
+            QVERIFY(onDisk() == original);
+        }
+    }
+};
+
+QTEST_MAIN(Form1Test)
+#include "form1_test.moc"

@@ -1,0 +1,27 @@
+#include "classic_style.h"
+#include "form1.h"
+#include "program_folder.h"
+#include "road_error.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+int main(int, char** argv) {
+    // Quillet takes no arguments: Qt is shown only the program's name.
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    quillet::ui::applyClassicStyle();
+    std::filesystem::path folder;
+    try {
+        folder = quillet::programFolder();
+    } catch (const quillet::RoadError& error) {
+        QMessageBox::critical(nullptr, QStringLiteral("Quillet"),
+                              QString::fromStdString(error.what()));
+        return 1;
+    }
+    quillet::ui::Form1 window{quillet::RoadLocation(folder)};
+    if (!window.Form_Load())
+        return 1;
+    window.show();
+    return application.exec();
+}
