@@ -43,8 +43,10 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
                     convertField(file, recordPosition + offset, target);
                 continue;
             }
-            // The file ends inside this record: a field cut by the end, or past it, is never
-            // written, so that the file does not grow.
+            // The file ends inside this record or before it: a field cut by the end, or past
+            // it, is never written, so that the file does not grow.
+            if (recordPosition - 1 >= fileLength)
+                continue;
             for (const std::int32_t offset : layout::SideFieldOffsets)
                 if (std::int64_t{recordPosition} + offset - 1 + layout::FieldSize <= fileLength)
                     convertField(file, recordPosition + offset, target);

@@ -1,6 +1,7 @@
 #include "road_error.h"
 #include "road_file.h"
 #include "road_image.h"
+#include "unwritable.h"
 
 #include <gtest/gtest.h>
 
@@ -146,17 +147,41 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RoadFileBlocks, ::testing::Values(1, 4, 5, 16, 1
                          [](const auto& row) { return "Block" + std::to_string(row.param); });
 
 #ifndef _WIN32
-TEST(RoadFileOpen, LinkToADeviceIsRefused) {
+class DeviceLink : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DeviceLink, IsRefusedAsNotARoadFile) {
     TempFolder folder;
-    std::filesystem::create_symlink("/dev/null", folder.roadFile());
+    std::filesystem::create_symlink(GetParam(), folder.roadFile());
     try {
         RoadFile file(RoadLocation{folder.path()});
-        FAIL() << "opened a device";
+        FAIL() << "opened " << GetParam();
     } catch (const RoadError& error) {
         EXPECT_EQ(error.kind(), ErrorKind::FileAccess);
+        EXPECT_NE(std::string(error.what()).find("not a regular file"), std::string::npos);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceLink, ::testing::Values("/dev/null", "/dev/full", "/dev/zero"),
+                         [](const auto& row) { return std::string(row.param + 5); });
 #endif
+
+TEST(RoadFileOpen, UnwritableFileIsRefusedAndLeftAlone) {
+    TempFolder folder;
+    const Bytes original = counting(40);
+    testing::writeBytes(folder.roadFile(), original);
+    std::string whyNot;
+    if (!testing::makeUnwritable(folder.roadFile(), whyNot))
+        GTEST_SKIP() << whyNot;
+    try {
+        RoadFile file(RoadLocation{folder.path()});
+        ADD_FAILURE() << "opened a file that cannot be written";
+    } catch (const RoadError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::FileAccess);
+        EXPECT_NE(std::string(error.what()).find("reading and writing"), std::string::npos);
+    }
+    testing::makeWritable(folder.roadFile());
+    EXPECT_EQ(testing::readBytes(folder.roadFile()), original);
+}
 
 } // namespace
 } // namespace quillet
