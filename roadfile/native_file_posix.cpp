@@ -28,7 +28,7 @@ NativeFile::NativeFile(const std::filesystem::path& file) : path_(file) {
             throw RoadError(ErrorKind::FileAccess, shown + " is a folder, not a road file.");
         throw RoadError(ErrorKind::FileAccess,
                         "Quillet cannot open " + shown + " for reading and writing: " +
-                            std::generic_category().message(error) + ".");
+                            describe({error, std::generic_category()}) + ".");
     }
     struct stat status {};
     if (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {

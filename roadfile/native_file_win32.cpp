@@ -52,7 +52,7 @@ NativeFile::NativeFile(const std::filesystem::path& file) : path_(file) {
                                 ". Put Quillet in the folder that holds road.bin.");
         throw RoadError(ErrorKind::FileAccess,
                         "Quillet cannot open " + shown + " for reading and writing: " +
-                            std::system_category().message(static_cast<int>(error)));
+                            describe({static_cast<int>(error), std::system_category()}) + ".");
     }
     if (::GetFileType(handle_) != FILE_TYPE_DISK) {
         ::CloseHandle(handle_);

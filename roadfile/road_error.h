@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace quillet {
 
@@ -33,5 +34,8 @@ private:
     ErrorKind kind_;
     std::optional<std::int64_t> writtenBefore_;
 };
+
+// The system's reason for an error, without the line break or full stop some systems end it with.
+std::string describe(std::error_code error);
 
 } // namespace quillet

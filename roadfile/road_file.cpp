@@ -53,7 +53,7 @@ void RoadFile::close() {
     closed_ = true;
     if (const std::error_code error = file_.close())
         throw RoadError(ErrorKind::FileAccess, "Quillet could not close " + displayPath(path_) +
-                                                   ": " + error.message() + ".");
+                                                   ": " + describe(error) + ".");
 }
 
 std::byte* RoadFile::fieldAtSlow(std::int32_t position) {
@@ -87,7 +87,7 @@ void RoadFile::loadWindow(std::int64_t start) {
             throw RoadError(ErrorKind::FileAccess, "Quillet could not read " +
                                                        displayPath(path_) + " at byte " +
                                                        std::to_string(start) + ": " +
-                                                       error.message() + ".");
+                                                       describe(error) + ".");
     }
     std::fill(window_.begin() + static_cast<std::ptrdiff_t>(got), window_.end(), std::byte{0});
     windowStart_ = start;
@@ -114,7 +114,7 @@ void RoadFile::flush() {
         throw RoadError(ErrorKind::FileAccess,
                         "Quillet could not write to " + displayPath(path_) + " at byte " +
                             std::to_string(begin + static_cast<std::int64_t>(written)) + ": " +
-                            error.message() + ".",
+                            describe(error) + ".",
                         begin + static_cast<std::int64_t>(written));
 }
 

@@ -69,12 +69,6 @@ public:
 
     // Bytes in the file, counting writes not yet flushed.
     std::int64_t length();
-    // Whether the 4 bytes at position lie wholly inside the file.
-    bool holdsField(std::int32_t position) {
-        return position >= layout::FirstPosition &&
-               std::int64_t{position} - 1 + layout::FieldSize <= length();
-    }
-
     void close();
     const std::filesystem::path& path() const { return path_; }
 

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test. Exits non-zero on any failure.
+# Installs what is missing, builds everything and runs every test: the suite, the suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzer for about a minute, and the
+# core's suite cross-built for Windows under Wine. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -8,6 +10,7 @@ scripts/install-missing.sh "${BUILD_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}" "${TES
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
+fuzz_seconds=${QUILLET_FUZZ_SECONDS:-60}
 
 step() { printf '\n== %s\n' "$*"; }
 
@@ -18,3 +21,31 @@ cmake --build build/test -j "$jobs"
 
 step "Tests"
 ctest --test-dir build/test -j "$jobs"
+
+step "Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLET_WERROR=ON \
+  -DQUILLET_SANITIZE=address,undefined >/dev/null
+cmake --build build/sanitize -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build/sanitize -j "$jobs"
+
+step "Fuzzing for ${fuzz_seconds} s"
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUILLET_WERROR=ON -DQUILLET_BUILD_UI=OFF -DQUILLET_BUILD_TESTS=OFF -DQUILLET_BUILD_FUZZ=ON \
+  -DQUILLET_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+cmake --build build/fuzz -j "$jobs" --target road_fuzz
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
+cp fuzz/corpus/* "$corpus"/
+# Findings are written to build/fuzz as crash-*; libFuzzer exits non-zero on any.
+(cd build/fuzz && ./fuzz/road_fuzz -max_total_time="$fuzz_seconds" -timeout=20 \
+  -rss_limit_mb=2048 -print_final_stats=1 "$corpus" 2>&1 | grep -E '^(stat::|==|#[0-9]+ +DONE|.*violated)' || true;
+  exit "${PIPESTATUS[0]}")
+
+step "Core tests for Windows, under Wine"
+cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_WERROR=ON -DQUILLET_BUILD_UI=OFF >/dev/null
+cmake --build build/windows -j "$jobs"
+scripts/run-under-wine.sh build/windows/tests/core_tests.exe --gtest_brief=1
+
+printf '\nAll tests passed.\n'

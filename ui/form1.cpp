@@ -24,6 +24,7 @@ QRect twips(int left, int top, int width, int height) {
     return {px(left), px(top), px(width), px(height)};
 }
 
+constexpr int SpeedBoxTypedLength = 3;
 const QColor CaptionBlue(0, 0, 192);
 const QColor SpeedRed(128, 0, 0);
 
@@ -91,7 +92,7 @@ void Form1::createControls() {
     Text2->setGeometry(twips(240, 480, 735, 285));
     Text2->setFont(captionFont());
     Text2->setAlignment(Qt::AlignCenter);
-    Text2->setMaxLength(3);
+    Text2->setMaxLength(SpeedBoxTypedLength);
     QPalette speedPalette = palette();
     speedPalette.setColor(QPalette::Text, SpeedRed);
     Text2->setPalette(speedPalette);
@@ -160,6 +161,11 @@ void Form1::connectControls() {
             Option2_Click();
     });
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    // Back to the typing limit once a longer speed from the file has been shortened.
+    connect(Text2, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.size() <= SpeedBoxTypedLength)
+            Text2->setMaxLength(SpeedBoxTypedLength);
+    });
 }
 
 bool Form1::Form_Load() {
@@ -234,7 +240,12 @@ void Form1::SelectLeftHand() {
     rethrowLoadError();
 }
 
-void Form1::SetSpeedText(const std::string& text) { Text2->setText(QString::fromStdString(text)); }
+void Form1::SetSpeedText(const std::string& text) {
+    // The limit is on typing: a faster speed from the file shows in full (1450, not 145).
+    const QString speed = QString::fromStdString(text);
+    Text2->setMaxLength(std::max<int>(SpeedBoxTypedLength, static_cast<int>(speed.size())));
+    Text2->setText(speed);
+}
 
 std::string Form1::GetSpeedText() { return Text2->text().toStdString(); }
 

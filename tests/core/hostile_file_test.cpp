@@ -23,6 +23,7 @@ struct HostileCase {
     std::optional<ErrorKind> conversion;
     std::optional<ErrorKind> speed; // not run when the start-up reading fails
 };
+void PrintTo(const HostileCase& row, std::ostream* out) { *out << row.name; }
 
 Bytes withCount(std::int32_t primaryCount) {
     RoadShape shape;

@@ -21,6 +21,7 @@ struct PositionCase {
     std::int32_t offsetInRecord;
     std::optional<std::int32_t> position;
 };
+void PrintTo(const PositionCase& row, std::ostream* out) { *out << row.name; }
 
 class PrimaryPosition : public ::testing::TestWithParam<PositionCase> {};
 

@@ -48,6 +48,7 @@ struct ConversionCase {
     std::size_t trailingBytes;
     std::size_t blockSize;
 };
+void PrintTo(const ConversionCase& row, std::ostream* out) { *out << row.name; }
 
 class Conversion : public ConversionTest, public ::testing::WithParamInterface<ConversionCase> {};
 

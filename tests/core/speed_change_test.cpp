@@ -40,6 +40,7 @@ struct SpeedCase {
     std::string typed;
     float stored;
 };
+void PrintTo(const SpeedCase& row, std::ostream* out) { *out << row.name; }
 
 class SpeedChange : public SpeedTest, public ::testing::WithParamInterface<SpeedCase> {};
 
@@ -127,6 +128,7 @@ struct ShortCase {
     std::int32_t primaryCount;
     std::int32_t secondaryCount;
 };
+void PrintTo(const ShortCase& row, std::ostream* out) { *out << row.name; }
 
 class ShortFile : public SpeedTest, public ::testing::WithParamInterface<ShortCase> {};
 

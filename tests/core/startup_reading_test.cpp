@@ -29,6 +29,7 @@ struct SideCase {
     std::vector<std::string> selected;
     float sideAfter; // every side field of every record
 };
+void PrintTo(const SideCase& row, std::ostream* out) { *out << row.name; }
 
 class StartupSide : public StartupTest, public ::testing::WithParamInterface<SideCase> {};
 
@@ -79,6 +80,7 @@ struct SpeedCase {
     float stored;
     std::string shown;
 };
+void PrintTo(const SpeedCase& row, std::ostream* out) { *out << row.name; }
 
 class StartupSpeed : public StartupTest, public ::testing::WithParamInterface<SpeedCase> {};
 
@@ -117,6 +119,7 @@ struct CountCase {
     std::int32_t primaryCount;
     ErrorKind kind;
 };
+void PrintTo(const CountCase& row, std::ostream* out) { *out << row.name; }
 
 class StartupBadCount : public StartupTest, public ::testing::WithParamInterface<CountCase> {};
 

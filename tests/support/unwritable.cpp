@@ -1,5 +1,7 @@
 #include "unwritable.h"
 
+#include <fstream>
+
 #ifndef _WIN32
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -31,17 +33,18 @@ bool makeUnwritable(const std::filesystem::path& file, std::string& whyNot) {
     std::filesystem::permissions(file, std::filesystem::perms::owner_read |
                                            std::filesystem::perms::group_read |
                                            std::filesystem::perms::others_read);
-#ifdef _WIN32
-    return true; // the read-only attribute binds every user
-#else
-    if (::geteuid() != 0)
-        return true;
-    if (setImmutable(file, true))
-        return true;
-    whyNot = "running as root on a filesystem without the immutable attribute: no way to make "
-             "a file unwritable for this process";
-    return false;
+#ifndef _WIN32
+    if (::geteuid() == 0 && !setImmutable(file, true)) {
+        whyNot = "running as root on a filesystem without the immutable attribute";
+        return false;
+    }
 #endif
+    // Wine run by root, for one, maps the read-only attribute to permission bits root ignores.
+    if (std::fstream(file, std::ios::in | std::ios::out | std::ios::binary).is_open()) {
+        whyNot = "this process can still open a read-only file for writing";
+        return false;
+    }
+    return true;
 }
 
 void makeWritable(const std::filesystem::path& file) {

@@ -2,6 +2,7 @@
 #include "form1.h"
 #include "road_image.h"
 #include "road_layout.h"
+#include "unwritable.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -137,6 +138,19 @@ private slots:
         QCOMPARE(form->Text2->text(), QStringLiteral("123"));
     }
 
+    // The limit is on typing only: a faster speed stored in the file shows in full.
+    void speedBoxShowsAFourDigitSpeedFromTheFile() {
+        RoadShape fast = shapeFor(Side::None);
+        fast.storedSpeed = static_cast<float>(1450 / 2.9);
+        startOn(buildRoad(fast));
+        QCOMPARE(form->Text2->text(), QStringLiteral("1450"));
+        QTest::keyClick(form->Text2, Qt::Key_End);
+        QTest::keyClick(form->Text2, Qt::Key_5);
+        QCOMPARE(form->Text2->text(), QStringLiteral("1450"));
+        QTest::keyClick(form->Text2, Qt::Key_Backspace);
+        QCOMPARE(form->Text2->text(), QStringLiteral("145"));
+    }
+
     void changeWritesEverySpeed() {
         startOn(buildRoad(shapeFor(Side::Right)));
         beeps = 0;
@@ -210,25 +224,46 @@ private slots:
     }
 
     void startupFailureIsReported_data() {
-        QTest::addColumn<int>("primaryCount");
-        QTest::addColumn<bool>("fileExists");
-        QTest::newRow("no road.bin") << 0 << false;
-        QTest::newRow("negative record count") << -3 << true;
-        QTest::newRow("record count past the format") << 9'099'507 << true;
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QString>("expectedInMessage");
+        QTest::newRow("no road.bin") << "missing" << "cannot find";
+        QTest::newRow("negative record count") << "negative" << "cannot be";
+        QTest::newRow("record count past the format") << "huge" << "more than a road file";
+        QTest::newRow("road.bin is a folder") << "folder" << "is a folder";
+        QTest::newRow("road.bin links to a device") << "device" << "not a regular file";
+        QTest::newRow("road.bin cannot be written") << "unwritable" << "reading and writing";
     }
     void startupFailureIsReported() {
-        QFETCH(int, primaryCount);
-        QFETCH(bool, fileExists);
+        QFETCH(QString, problem);
+        QFETCH(QString, expectedInMessage);
         Bytes bytes = buildRoad(shapeFor(Side::None));
-        putInt32(bytes, L::PrimaryCountOffset, primaryCount);
-        if (fileExists)
+        if (problem == "negative")
+            putInt32(bytes, L::PrimaryCountOffset, -3);
+        if (problem == "huge")
+            putInt32(bytes, L::PrimaryCountOffset, 9'099'507);
+        if (problem == "folder")
+            std::filesystem::create_directory(folder->roadFile());
+        else if (problem == "device")
+            std::filesystem::create_symlink("/dev/null", folder->roadFile());
+        else if (problem != "missing")
             writeBytes(folder->roadFile(), bytes);
+        std::string whyNot;
+        if (problem == "unwritable" && !makeUnwritable(folder->roadFile(), whyNot))
+            QSKIP(whyNot.c_str());
+
         makeForm();
-        QVERIFY(!form->Form_Load());
+        const bool loaded = form->Form_Load();
+        if (problem == "unwritable")
+            makeWritable(folder->roadFile());
+
+        QVERIFY(!loaded);
         QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(expectedInMessage), qPrintable(messages.first()));
         QVERIFY(messages.first().contains(QStringLiteral("road.bin")));
-        QCOMPARE(std::filesystem::exists(folder->roadFile()), fileExists);
-        if (fileExists)
+        QVERIFY(messages.first().contains(QStringLiteral("will close")));
+        if (problem == "missing")
+            QVERIFY(!std::filesystem::exists(folder->roadFile()));
+        if (problem == "negative" || problem == "huge" || problem == "unwritable")
             QVERIFY(onDisk() == bytes);
     }
 
