@@ -47,10 +47,10 @@ void WindowProgress::SetValue(float value) {
 }
 
 void WindowProgress::show(int value) {
-    if (bar_.value() == value)
-        return;
-    bar_.setValue(value);
-    bar_.repaint();
+    if (bar_.value() != value) {
+        bar_.setValue(value);
+        bar_.repaint();
+    }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     sinceShown_.restart();
 }
