@@ -20,8 +20,8 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <algorithm>
 #include <memory>
-#include <set>
 
 namespace {
 
@@ -140,8 +140,13 @@ void ConvertThroughWindowProgress(benchmark::State& state) {
 }
 #endif
 
+// The fastest of the repetitions stands for each: on a shared machine the others mostly
+// measure the neighbours.
 void sizes(benchmark::internal::Benchmark* bench) {
     bench->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+    bench->Repetitions(7)->ComputeStatistics("min", [](const std::vector<double>& times) {
+        return *std::min_element(times.begin(), times.end());
+    });
 }
 
 BENCHMARK(Baseline)->Apply(sizes);
@@ -158,19 +163,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        // With --benchmark_repetitions the median stands for the run.
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !medians_.count(run.run_name.str()))
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
                 times_[run.run_name.str()] = run.GetAdjustedRealTime();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians_.insert(run.run_name.str());
-                times_[run.run_name.str()] = run.GetAdjustedRealTime();
-            }
-        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\nRatio to one sequential read of the same file (Baseline):\n");
+        std::printf("\nRatio to one sequential read of the same file (Baseline), fastest of each:\n");
         for (const auto& [name, time] : times_) {
             const auto slash = name.find('/');
             const auto baseline = times_.find("Baseline" + name.substr(slash));
@@ -181,7 +180,6 @@ public:
 
 private:
     std::map<std::string, double> times_;
-    std::set<std::string> medians_;
 };
 
 } // namespace

@@ -10,14 +10,17 @@ enum class Side { Left, Right };
 // Where a record's last side field ends, counted from the record's start.
 constexpr std::int64_t RecordSideEnd = layout::LastSideOffset + layout::FieldSize;
 
-inline void convertField(RoadFile& file, std::int32_t position, Side target) {
+// The side is a template argument so that the per-field test is fixed at compile time.
+template <Side target>
+inline void convertField(RoadFile& file, std::int32_t position) {
     const float value = file.ReadFloat32(position);
     if (target == Side::Left ? value > 0 : value < 0)
         file.WriteFloat32(position, value * -1.0f); // exact: cannot overflow
 }
 
+template <Side target>
 void convertSide(const RoadLocation& location, ProgressSink& progress,
-                 const std::function<void()>& beep, Side target) {
+                 const std::function<void()>& beep) {
     RoadFile file(location);
     const std::int32_t count = file.ReadInt32(layout::PrimaryCountPosition);
     const auto lastRecord = layout::toPosition(std::int64_t{count} - 1);
@@ -40,7 +43,7 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
             if (std::int64_t{recordPosition} - 1 + RecordSideEnd <= fileLength) {
 #pragma GCC unroll 16
                 for (const std::int32_t offset : layout::SideFieldOffsets)
-                    convertField(file, recordPosition + offset, target);
+                    convertField<target>(file, recordPosition + offset);
                 continue;
             }
             // The file ends inside this record or before it: a field cut by the end, or past
@@ -49,7 +52,7 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
                 continue;
             for (const std::int32_t offset : layout::SideFieldOffsets)
                 if (std::int64_t{recordPosition} + offset - 1 + layout::FieldSize <= fileLength)
-                    convertField(file, recordPosition + offset, target);
+                    convertField<target>(file, recordPosition + offset);
         }
         file.close();
     } catch (const RoadError& error) {
@@ -73,12 +76,12 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
 
 void ConvertToLeftHand(const RoadLocation& location, ProgressSink& progress,
                        const std::function<void()>& beep) {
-    convertSide(location, progress, beep, Side::Left);
+    convertSide<Side::Left>(location, progress, beep);
 }
 
 void ConvertToRightHand(const RoadLocation& location, ProgressSink& progress,
                         const std::function<void()>& beep) {
-    convertSide(location, progress, beep, Side::Right);
+    convertSide<Side::Right>(location, progress, beep);
 }
 
 } // namespace quillet

@@ -20,7 +20,7 @@ inline constexpr const char* RoadFileName = "road.bin";
 struct FileOptions {
     // Bytes read or written per system call. Fields are 4 bytes, so one call per field
     // would be far too slow on a large file.
-    std::size_t blockSize = 1u << 18;
+    std::size_t blockSize = 1u << 19;
     // Seam for tests: asked before each write reaches the operating system; a non-empty
     // error fails that write as the storage would.
     std::function<std::error_code(std::int64_t offset, std::size_t size)> writeFault;

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QProgressBar>
 
-#include <cmath>
+#include <algorithm>
 #include <limits>
 
 namespace quillet::ui {
@@ -13,12 +13,13 @@ constexpr qint64 FrameMilliseconds = 16;
 // Reading the clock on every record would cost more than the record itself.
 constexpr int CallsPerClockCheck = 256;
 
+// Progress values are record counts, so whole numbers: truncation is exact.
 int toBarUnits(float value) {
     if (!(value > 0))
         return 0;
     if (value >= static_cast<float>(std::numeric_limits<int>::max()))
         return std::numeric_limits<int>::max();
-    return static_cast<int>(std::lround(value));
+    return static_cast<int>(value);
 }
 } // namespace
 
@@ -33,17 +34,17 @@ void WindowProgress::SetMax(float maximum) {
 }
 
 void WindowProgress::SetValue(float value) {
-    const int units = std::min(toBarUnits(value), maximum_);
     // The start, the end and the drop back to 0 always show.
-    if (units == 0 || units == maximum_) {
-        show(units);
+    if (value <= 0 || value >= static_cast<float>(maximum_)) {
+        show(std::clamp(toBarUnits(value), 0, std::max(maximum_, 0)));
         return;
     }
+    // Called once a record: everything else here stays off that path.
     if (--callsUntilClockCheck_ > 0)
         return;
     callsUntilClockCheck_ = CallsPerClockCheck;
     if (sinceShown_.elapsed() >= FrameMilliseconds)
-        show(units);
+        show(toBarUnits(value));
 }
 
 void WindowProgress::show(int value) {
