@@ -17,10 +17,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -58,8 +58,9 @@ const TempFolder& roadFolder(std::int32_t records) {
 }
 
 void setBytes(benchmark::State& state, std::int32_t records) {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(std::filesystem::file_size(roadFolder(records).roadFile())));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations()) *
+        static_cast<std::int64_t>(std::filesystem::file_size(roadFolder(records).roadFile())));
 }
 
 void Baseline(benchmark::State& state) {
@@ -169,7 +170,8 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\nRatio to one sequential read of the same file (Baseline), fastest of each:\n");
+        std::printf(
+            "\nRatio to one sequential read of the same file (Baseline), fastest of each:\n");
         for (const auto& [name, time] : times_) {
             const auto slash = name.find('/');
             const auto baseline = times_.find("Baseline" + name.substr(slash));
@@ -186,7 +188,8 @@ private:
 
 int main(int argc, char** argv) {
 #ifdef QUILLET_BENCH_WINDOW
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication application(argc, argv);
 #endif
     benchmark::Initialize(&argc, argv);

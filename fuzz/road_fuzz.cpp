@@ -37,8 +37,12 @@ public:
 class RunningView final : public EditorView {
 public:
     explicit RunningView(const RoadLocation& where) : location(where) {}
-    void SelectRightHand() override { ConvertToRightHand(location, progress, [] {}); }
-    void SelectLeftHand() override { ConvertToLeftHand(location, progress, [] {}); }
+    void SelectRightHand() override {
+        ConvertToRightHand(location, progress, [] {});
+    }
+    void SelectLeftHand() override {
+        ConvertToLeftHand(location, progress, [] {});
+    }
     void SetSpeedText(const std::string&) override {}
     std::string GetSpeedText() override { return speed; }
     RoadLocation location;
@@ -70,13 +74,15 @@ Fields speedFields(const Bytes& bytes, const EditorState& state) {
     Fields fields;
     const auto size = static_cast<std::int64_t>(bytes.size());
     for (std::int64_t record = 0; record < state.PrimaryCount; ++record) {
-        const std::int64_t at = L::PrimaryTableOffset + L::PrimaryRecordSize * record + L::PrimarySpeedOffset;
+        const std::int64_t at =
+            L::PrimaryTableOffset + L::PrimaryRecordSize * record + L::PrimarySpeedOffset;
         if (at + 4 > size)
             break;
         fields.push_back(at);
     }
     for (std::int64_t record = 0; record < state.SecondaryCount; ++record) {
-        const std::int64_t at = state.SecondaryBase - 1 + L::SecondarySpeedOffset + L::SecondaryRecordSize * record;
+        const std::int64_t at =
+            state.SecondaryBase - 1 + L::SecondarySpeedOffset + L::SecondaryRecordSize * record;
         if (at + 4 > size)
             break;
         fields.push_back(at);
@@ -115,7 +121,8 @@ void convert(const TempFolder& folder, bool left) {
     NullProgress progress;
     const RoadLocation location(folder.path());
     const bool done = guarded(before, folder.roadFile(), [&] {
-        left ? ConvertToLeftHand(location, progress, [] {}) : ConvertToRightHand(location, progress, [] {});
+        left ? ConvertToLeftHand(location, progress, [] {})
+             : ConvertToRightHand(location, progress, [] {});
     });
     const Bytes after = readBytes(folder.roadFile());
     const Fields fields = sideFields(before);
@@ -127,7 +134,8 @@ void convert(const TempFolder& folder, bool left) {
         if (left ? value > 0 : value < 0)
             violated("a side field kept the wrong sign");
         const float old = getFloat(before, field);
-        if (std::bit_cast<std::uint32_t>(value) != std::bit_cast<std::uint32_t>(old) && value != -old)
+        if (std::bit_cast<std::uint32_t>(value) != std::bit_cast<std::uint32_t>(old) &&
+            value != -old)
             violated("a side field changed by more than its sign");
     }
 }
@@ -136,16 +144,16 @@ void convert(const TempFolder& folder, bool left) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const TempFolder folder;
-    const Bytes input(reinterpret_cast<const std::byte*>(data), reinterpret_cast<const std::byte*>(data) + size);
+    const Bytes input(reinterpret_cast<const std::byte*>(data),
+                      reinterpret_cast<const std::byte*>(data) + size);
     writeBytes(folder.roadFile(), input);
 
     const RoadLocation location(folder.path());
     RunningView view(location);
     PlainNumberText numbers;
     EditorState state;
-    const bool started = guarded(input, folder.roadFile(), [&] {
-        state = ReadStartupState(location, view, numbers);
-    });
+    const bool started = guarded(input, folder.roadFile(),
+                                 [&] { state = ReadStartupState(location, view, numbers); });
     if (readBytes(folder.roadFile()).size() != input.size())
         violated("start-up changed the file's length");
 
@@ -157,16 +165,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         view.speed = speeds[size % std::size(speeds)];
         const Bytes before = readBytes(folder.roadFile());
         NullProgress progress;
-        const bool done = guarded(before, folder.roadFile(), [&] {
-            ChangeSpeed(location, state, view, numbers, progress);
-        });
+        const bool done = guarded(before, folder.roadFile(),
+                                  [&] { ChangeSpeed(location, state, view, numbers, progress); });
         const Bytes after = readBytes(folder.roadFile());
         const Fields fields = speedFields(before, state);
         checkOnlyFieldsChanged(before, after, fields);
         if (done) {
-            const float expected = static_cast<float>(*numbers.toNumber(view.speed) / L::SpeedScale);
+            const float expected =
+                static_cast<float>(*numbers.toNumber(view.speed) / L::SpeedScale);
             for (const auto field : fields)
-                if (std::bit_cast<std::uint32_t>(getFloat(after, field)) != std::bit_cast<std::uint32_t>(expected))
+                if (std::bit_cast<std::uint32_t>(getFloat(after, field)) !=
+                    std::bit_cast<std::uint32_t>(expected))
                     violated("a speed field does not hold the new speed");
         }
     }

@@ -26,10 +26,10 @@ std::string PlainNumberText::integralText(double value) const {
     if (value == 0)
         return "0"; // no "-0"
     char buffer[64];
-    const auto result = std::fabs(value) < 1e15
-                            ? std::to_chars(buffer, buffer + sizeof buffer,
-                                            static_cast<long long>(value))
-                            : std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto result =
+        std::fabs(value) < 1e15
+            ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value))
+            : std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
 

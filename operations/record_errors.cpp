@@ -20,8 +20,7 @@ RoadError negativeRecordCount(const RoadFile& file, std::int32_t count) {
 }
 
 RoadError withProgress(const RoadError& error, const std::string& howFar) {
-    return RoadError(error.kind(), std::string(error.what()) + " " + howFar,
-                     error.writtenBefore());
+    return RoadError(error.kind(), std::string(error.what()) + " " + howFar, error.writtenBefore());
 }
 
 std::int64_t recordsWrittenBefore(std::int64_t writtenBefore, std::int64_t firstFieldOffset,

@@ -11,8 +11,7 @@ enum class Side { Left, Right };
 constexpr std::int64_t RecordSideEnd = layout::LastSideOffset + layout::FieldSize;
 
 // The side is a template argument so that the per-field test is fixed at compile time.
-template <Side target>
-inline void convertField(RoadFile& file, std::int32_t position) {
+template <Side target> inline void convertField(RoadFile& file, std::int32_t position) {
     const float value = file.ReadFloat32(position);
     if (target == Side::Left ? value > 0 : value < 0)
         file.WriteFloat32(position, value * -1.0f); // exact: cannot overflow
@@ -58,10 +57,9 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
     } catch (const RoadError& error) {
         if (!error.writtenBefore())
             throw;
-        const std::int64_t done =
-            recordsWrittenBefore(*error.writtenBefore(),
-                                 layout::PrimaryTableOffset + layout::LastSideOffset,
-                                 layout::PrimaryRecordSize, count);
+        const std::int64_t done = recordsWrittenBefore(
+            *error.writtenBefore(), layout::PrimaryTableOffset + layout::LastSideOffset,
+            layout::PrimaryRecordSize, count);
         throw withProgress(error, "The first " + std::to_string(done) + " of " +
                                       std::to_string(count) + " records were converted to " +
                                       sideName +

@@ -20,8 +20,8 @@ std::int64_t lastFieldEnd(const RoadFile& file, const EditorState& state) {
     }
     if (state.SecondaryCount > 0) {
         const auto first = layout::secondarySpeedPosition(state.SecondaryBase, 0);
-        const auto last = layout::secondarySpeedPosition(state.SecondaryBase,
-                                                         state.SecondaryCount - 1);
+        const auto last =
+            layout::secondarySpeedPosition(state.SecondaryBase, state.SecondaryCount - 1);
         if (!last)
             throw tooManyRecords(file, "secondary", state.SecondaryCount);
         if (!first || *first < layout::FirstPosition)
@@ -74,20 +74,19 @@ void ChangeSpeed(const RoadLocation& location, const EditorState& state, EditorV
         if (!error.writtenBefore())
             throw;
         const std::int64_t written = *error.writtenBefore();
-        const std::int64_t primaryDone = recordsWrittenBefore(
-            written, layout::PrimaryTableOffset + layout::PrimarySpeedOffset,
-            layout::PrimaryRecordSize, state.PrimaryCount);
+        const std::int64_t primaryDone =
+            recordsWrittenBefore(written, layout::PrimaryTableOffset + layout::PrimarySpeedOffset,
+                                 layout::PrimaryRecordSize, state.PrimaryCount);
         const std::int64_t secondaryDone = recordsWrittenBefore(
             written, std::int64_t{state.SecondaryBase} - 1 + layout::SecondarySpeedOffset,
             layout::SecondaryRecordSize, state.SecondaryCount);
-        throw withProgress(error, "The new speed was written to the first " +
-                                      std::to_string(primaryDone) + " of " +
-                                      std::to_string(state.PrimaryCount) +
-                                      " primary records and the first " +
-                                      std::to_string(secondaryDone) + " of " +
-                                      std::to_string(state.SecondaryCount) +
-                                      " secondary records. Click Change again once the cause "
-                                      "is fixed to finish.");
+        throw withProgress(error,
+                           "The new speed was written to the first " + std::to_string(primaryDone) +
+                               " of " + std::to_string(state.PrimaryCount) +
+                               " primary records and the first " + std::to_string(secondaryDone) +
+                               " of " + std::to_string(state.SecondaryCount) +
+                               " secondary records. Click Change again once the cause "
+                               "is fixed to finish.");
     }
     progress.SetValue(0);
 }

@@ -9,10 +9,14 @@
 namespace quillet {
 
 namespace {
-std::error_code lastError() { return {errno, std::generic_category()}; }
+std::error_code lastError() {
+    return {errno, std::generic_category()};
+}
 } // namespace
 
-std::string displayPath(const std::filesystem::path& path) { return path.string(); }
+std::string displayPath(const std::filesystem::path& path) {
+    return path.string();
+}
 
 NativeFile::NativeFile(const std::filesystem::path& file) : path_(file) {
     const std::string shown = displayPath(file);
@@ -40,7 +44,9 @@ NativeFile::NativeFile(const std::filesystem::path& file) : path_(file) {
     ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
 }
 
-NativeFile::~NativeFile() { close(); }
+NativeFile::~NativeFile() {
+    close();
+}
 
 std::int64_t NativeFile::size() const {
     struct stat status {};
@@ -71,9 +77,8 @@ std::error_code NativeFile::writeAt(std::int64_t offset, std::span<const std::by
                                     std::size_t& written) {
     written = 0;
     while (written < data.size()) {
-        const ssize_t count =
-            ::pwrite(descriptor_, data.data() + written, data.size() - written,
-                     static_cast<off_t>(offset) + static_cast<off_t>(written));
+        const ssize_t count = ::pwrite(descriptor_, data.data() + written, data.size() - written,
+                                       static_cast<off_t>(offset) + static_cast<off_t>(written));
         if (count < 0) {
             if (errno == EINTR)
                 continue;

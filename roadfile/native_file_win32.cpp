@@ -62,7 +62,9 @@ NativeFile::NativeFile(const std::filesystem::path& file) : path_(file) {
     }
 }
 
-NativeFile::~NativeFile() { close(); }
+NativeFile::~NativeFile() {
+    close();
+}
 
 std::int64_t NativeFile::size() const {
     LARGE_INTEGER size{};

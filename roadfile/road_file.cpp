@@ -84,9 +84,8 @@ void RoadFile::loadWindow(std::int64_t start) {
     // Past the end there is nothing to read: skip the system call.
     if (start < fileSize_) {
         if (const std::error_code error = file_.readAt(start, window_, got))
-            throw RoadError(ErrorKind::FileAccess, "Quillet could not read " +
-                                                       displayPath(path_) + " at byte " +
-                                                       std::to_string(start) + ": " +
+            throw RoadError(ErrorKind::FileAccess, "Quillet could not read " + displayPath(path_) +
+                                                       " at byte " + std::to_string(start) + ": " +
                                                        describe(error) + ".");
     }
     std::fill(window_.begin() + static_cast<std::ptrdiff_t>(got), window_.end(), std::byte{0});

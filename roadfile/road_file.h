@@ -74,11 +74,9 @@ public:
 
 private:
     std::byte* fieldAt(std::int32_t position) {
-        const auto inWindow =
-            static_cast<std::uint64_t>(std::int64_t{position} - 1 - windowStart_);
+        const auto inWindow = static_cast<std::uint64_t>(std::int64_t{position} - 1 - windowStart_);
         // A window never starts below offset 0, so this also refuses positions below 1.
-        if (inWindow < blockSize_ &&
-            epoch_ == detail::writeEpoch.load(std::memory_order_relaxed))
+        if (inWindow < blockSize_ && epoch_ == detail::writeEpoch.load(std::memory_order_relaxed))
             return window_.data() + inWindow;
         return fieldAtSlow(position);
     }

@@ -49,8 +49,7 @@ inline constexpr std::int32_t SideProbeRecord = 1;
 inline constexpr std::int32_t SideProbeField = 3;
 inline constexpr std::int32_t SpeedProbeRecord = 3;
 inline constexpr std::int32_t SideProbePosition =
-    PrimaryTableOffset + PrimaryRecordSize * SideProbeRecord +
-    SideFieldOffsets[SideProbeField] + 1;
+    PrimaryTableOffset + PrimaryRecordSize * SideProbeRecord + SideFieldOffsets[SideProbeField] + 1;
 inline constexpr std::int32_t SpeedProbePosition =
     PrimaryTableOffset + PrimaryRecordSize * SpeedProbeRecord + PrimarySpeedOffset + 1;
 static_assert(SideProbePosition == 321 && SpeedProbePosition == 733);

@@ -1,8 +1,8 @@
 // Writes a small right-hand "road.bin" at 90 km/h into the folder given, for trying Quillet.
 // With --if-missing an existing road.bin is left as it is.
 
-#include "road_image.h"
 #include "road_file.h"
+#include "road_image.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,8 +23,7 @@ int main(int argc, char** argv) {
         shape.primaryCount = 12;
         shape.secondaryCount = 5;
         shape.storedSpeed = static_cast<float>(90.0 / 2.9);
-        quillet::testing::writeBytes(file,
-                                     quillet::testing::buildRoad(shape));
+        quillet::testing::writeBytes(file, quillet::testing::buildRoad(shape));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

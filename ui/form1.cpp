@@ -19,7 +19,9 @@ namespace quillet::ui {
 namespace {
 
 // The layout is given in twips; 15 twips make one device-independent pixel.
-constexpr int px(int twips) { return (twips + 7) / 15; }
+constexpr int px(int twips) {
+    return (twips + 7) / 15;
+}
 QRect twips(int left, int top, int width, int height) {
     return {px(left), px(top), px(width), px(height)};
 }
@@ -33,22 +35,24 @@ const QColor SpeedRed(128, 0, 0);
 // substitutes are wider than the original and the credit line's box is fixed.
 QFont classicFont(bool bold) {
     QFont font;
-    font.setFamilies(bold ? QStringList{QStringLiteral("MS Sans Serif"),
-                                        QStringLiteral("Microsoft Sans Serif"),
-                                        QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                                        QStringLiteral("DejaVu Sans")}
-                          : QStringList{QStringLiteral("MS Sans Serif"),
-                                        QStringLiteral("Microsoft Sans Serif"),
-                                        QStringLiteral("Liberation Sans Narrow"),
-                                        QStringLiteral("Arial Narrow"),
-                                        QStringLiteral("DejaVu Sans Condensed")});
+    font.setFamilies(
+        bold ? QStringList{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                           QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                           QStringLiteral("DejaVu Sans")}
+             : QStringList{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                           QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial Narrow"),
+                           QStringLiteral("DejaVu Sans Condensed")});
     font.setPointSizeF(8.25);
     font.setBold(bold);
     return font;
 }
 
-QFont captionFont() { return classicFont(true); }
-QFont defaultFont() { return classicFont(false); }
+QFont captionFont() {
+    return classicFont(true);
+}
+QFont defaultFont() {
+    return classicFont(false);
+}
 
 // Text colour of a control inside a frame: the frame's caption colour is its own.
 QPalette plainText(const QPalette& base) {
@@ -101,11 +105,11 @@ void Form1::createControls() {
     Command1->setGeometry(twips(1150, 450, 975, 340));
     Command1->setFont(captionFont());
     // A style sheet, because a palette colour is ignored by some platform styles.
-    Command1->setStyleSheet(QStringLiteral(
-        "QPushButton { background-color: rgb(128, 255, 128); color: black;"
-        " border: 1px solid rgb(64, 64, 64); border-radius: 2px; }"
-        "QPushButton:pressed { background-color: rgb(96, 216, 96); }"
-        "QPushButton:focus { border: 2px solid rgb(0, 0, 0); }"));
+    Command1->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: rgb(128, 255, 128); color: black;"
+                       " border: 1px solid rgb(64, 64, 64); border-radius: 2px; }"
+                       "QPushButton:pressed { background-color: rgb(96, 216, 96); }"
+                       "QPushButton:focus { border: 2px solid rgb(0, 0, 0); }"));
 
     Label1 = new QLabel(QStringLiteral("km/h"), Frame2);
     Label1->setGeometry(twips(400, 800, 495, 255));
@@ -247,7 +251,9 @@ void Form1::SetSpeedText(const std::string& text) {
     Text2->setText(speed);
 }
 
-std::string Form1::GetSpeedText() { return Text2->text().toStdString(); }
+std::string Form1::GetSpeedText() {
+    return Text2->text().toStdString();
+}
 
 void Form1::closeEvent(QCloseEvent* event) {
     // A close during a run waits for its end, so that no run is cut off half-way.

@@ -23,7 +23,9 @@ int toBarUnits(float value) {
 }
 } // namespace
 
-WindowProgress::WindowProgress(QProgressBar& bar) : bar_(bar) { sinceShown_.start(); }
+WindowProgress::WindowProgress(QProgressBar& bar) : bar_(bar) {
+    sinceShown_.start();
+}
 
 void WindowProgress::SetMax(float maximum) {
     maximum_ = toBarUnits(maximum);

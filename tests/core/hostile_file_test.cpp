@@ -23,7 +23,9 @@ struct HostileCase {
     std::optional<ErrorKind> conversion;
     std::optional<ErrorKind> speed; // not run when the start-up reading fails
 };
-void PrintTo(const HostileCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const HostileCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 Bytes withCount(std::int32_t primaryCount) {
     RoadShape shape;
@@ -94,12 +96,19 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"OneRecord", [] { return road(1, 1); }, {}, {}, {}},
         HostileCase{"NegativeCount", [] { return withCount(-7); }, ErrorKind::BadPosition, {}, {}},
         HostileCase{"CountPastTheEnd", [] { return withCount(50); }, {}, {}, TooShort},
-        HostileCase{"CountAtTheOverflowBound", [] { return withCount(9'099'506); }, {}, {}, TooShort},
-        HostileCase{"CountPastTheOverflowBound", [] { return withCount(9'099'507); },
-                    ErrorKind::Overflow, ErrorKind::Overflow, {}},
+        HostileCase{
+            "CountAtTheOverflowBound", [] { return withCount(9'099'506); }, {}, {}, TooShort},
+        HostileCase{"CountPastTheOverflowBound",
+                    [] { return withCount(9'099'507); },
+                    ErrorKind::Overflow,
+                    ErrorKind::Overflow,
+                    {}},
         HostileCase{"EndsInsideARecord", [] { return road(4, 3, 700); }, {}, {}, TooShort},
-        HostileCase{"EndsInsideTheSecondaryTable", [] { return road(4, 3, 8 + 236 * 4 + 4 + 30); },
-                    {}, {}, TooShort}),
+        HostileCase{"EndsInsideTheSecondaryTable",
+                    [] { return road(4, 3, 8 + 236 * 4 + 4 + 30); },
+                    {},
+                    {},
+                    TooShort}),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -71,10 +71,9 @@ inline ::testing::AssertionResult sameBytes(const Bytes& actual, const Bytes& ex
                << "file is " << actual.size() << " bytes, expected " << expected.size();
     const auto mismatch = std::mismatch(actual.begin(), actual.end(), expected.begin());
     const auto offset = mismatch.first - actual.begin();
-    return ::testing::AssertionFailure()
-           << "first difference at offset " << offset << ": "
-           << std::to_integer<int>(*mismatch.first) << " instead of "
-           << std::to_integer<int>(*mismatch.second);
+    return ::testing::AssertionFailure() << "first difference at offset " << offset << ": "
+                                         << std::to_integer<int>(*mismatch.first) << " instead of "
+                                         << std::to_integer<int>(*mismatch.second);
 }
 
 } // namespace quillet::testing

@@ -34,13 +34,15 @@ TEST(ProgramFolder, IsTheFolderOfTheRunningExecutable) {
 class FolderName : public ::testing::TestWithParam<std::string> {};
 
 // The test runner prints parameters; it cannot print char8_t text, so rows carry UTF-8 bytes.
-std::string utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+std::string utf8(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
 
 TEST_P(FolderName, HoldsAWorkingRoadFile) {
     TempFolder base;
     const std::filesystem::path folder =
-        base.path() / std::filesystem::path(
-                          std::u8string(reinterpret_cast<const char8_t*>(GetParam().c_str())));
+        base.path() /
+        std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(GetParam().c_str())));
     std::filesystem::create_directory(folder);
     RoadShape shape;
     shape.side = [](std::int32_t, int) { return -3.0f; };

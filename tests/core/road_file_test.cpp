@@ -36,7 +36,8 @@ TEST(RoadFileOpen, MissingFileIsReportedAndNotCreated) {
         FAIL() << "opened a missing file";
     } catch (const RoadError& error) {
         EXPECT_EQ(error.kind(), ErrorKind::FileNotFound);
-        EXPECT_NE(std::string(error.what()).find(displayPath(folder.roadFile())), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find(displayPath(folder.roadFile())),
+                  std::string::npos);
     }
     EXPECT_FALSE(std::filesystem::exists(folder.roadFile()));
 }
@@ -92,7 +93,8 @@ TEST_P(RoadFileBlocks, ReadsLittleEndianAtEveryPositionWithZerosPastTheEnd) {
         std::uint32_t expected = 0;
         for (int index = 0; index < 4; ++index) {
             const auto offset = static_cast<std::size_t>(position - 1 + index);
-            const auto byte = offset < original.size() ? std::to_integer<std::uint32_t>(original[offset]) : 0u;
+            const auto byte =
+                offset < original.size() ? std::to_integer<std::uint32_t>(original[offset]) : 0u;
             expected |= byte << (8 * index);
         }
         EXPECT_EQ(static_cast<std::uint32_t>(file.ReadInt32(position)), expected) << position;
@@ -161,7 +163,8 @@ TEST_P(DeviceLink, IsRefusedAsNotARoadFile) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, DeviceLink, ::testing::Values("/dev/null", "/dev/full", "/dev/zero"),
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceLink,
+                         ::testing::Values("/dev/null", "/dev/full", "/dev/zero"),
                          [](const auto& row) { return std::string(row.param + 5); });
 #endif
 

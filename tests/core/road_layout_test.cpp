@@ -21,7 +21,9 @@ struct PositionCase {
     std::int32_t offsetInRecord;
     std::optional<std::int32_t> position;
 };
-void PrintTo(const PositionCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const PositionCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class PrimaryPosition : public ::testing::TestWithParam<PositionCase> {};
 
@@ -33,8 +35,7 @@ TEST_P(PrimaryPosition, IsCheckedAtEveryStep) {
 // 236 × 9,099,506 = 2,147,483,416: the last record index whose multiplication fits.
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrimaryPosition,
-    ::testing::Values(PositionCase{"FirstSpeed", 0, 16, 25},
-                      PositionCase{"SideProbe", 1, 76, 321},
+    ::testing::Values(PositionCase{"FirstSpeed", 0, 16, 25}, PositionCase{"SideProbe", 1, 76, 321},
                       PositionCase{"SpeedProbe", 3, 16, 733},
                       PositionCase{"LastSideOfSecondRecord", 1, 232, 477},
                       PositionCase{"BoundSpeedFits", 9'099'506, 16, 2'147'483'441},

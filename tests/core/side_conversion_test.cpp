@@ -35,8 +35,8 @@ const float NaN = std::numeric_limits<float>::quiet_NaN();
 
 // Side values of one record, by field, including the awkward ones.
 float mixedSide(std::int32_t record, int field) {
-    static const float values[L::SideFieldCount] = {1,    -2,   0,      3,   -0.0f, NaN,  4.5f, -7,
-                                                    1e-40f, -1e-40f, 3e38f, -3e38f, 8, -8, 0.25f, -0.25f};
+    static const float values[L::SideFieldCount] = {
+        1, -2, 0, 3, -0.0f, NaN, 4.5f, -7, 1e-40f, -1e-40f, 3e38f, -3e38f, 8, -8, 0.25f, -0.25f};
     return values[field] * (record % 2 == 0 ? 1.0f : -1.0f);
 }
 
@@ -48,7 +48,9 @@ struct ConversionCase {
     std::size_t trailingBytes;
     std::size_t blockSize;
 };
-void PrintTo(const ConversionCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const ConversionCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class Conversion : public ConversionTest, public ::testing::WithParamInterface<ConversionCase> {};
 
@@ -122,14 +124,15 @@ TEST_F(ConversionTest, EmptyFileWritesNothingAndStillBeeps) {
     convert(Target::Left);
     EXPECT_EQ(std::filesystem::file_size(folder.roadFile()), 0u);
     EXPECT_EQ(beeps, 1);
-    EXPECT_EQ(progress.calls, (std::vector<ProgressCall>{{ProgressCall::Max, -1},
-                                                         {ProgressCall::Value, 0},
-                                                         {ProgressCall::Value, 0}}));
+    EXPECT_EQ(progress.calls,
+              (std::vector<ProgressCall>{
+                  {ProgressCall::Max, -1}, {ProgressCall::Value, 0}, {ProgressCall::Value, 0}}));
 }
 
 // A file that ends inside the table: fields past the end read as zero and are never written,
 // and a field cut by the end is not written either, so the file never grows.
-class TruncatedConversion : public ConversionTest, public ::testing::WithParamInterface<std::size_t> {};
+class TruncatedConversion : public ConversionTest,
+                            public ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(TruncatedConversion, ConvertsWhatIsThereAndKeepsTheLength) {
     RoadShape shape;

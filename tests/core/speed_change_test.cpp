@@ -40,7 +40,9 @@ struct SpeedCase {
     std::string typed;
     float stored;
 };
-void PrintTo(const SpeedCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const SpeedCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class SpeedChange : public SpeedTest, public ::testing::WithParamInterface<SpeedCase> {};
 
@@ -56,7 +58,8 @@ TEST_P(SpeedChange, WritesTheSpeedIntoEveryRecordAndNothingElse) {
     after.storedSpeed = param.stored;
     EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), buildRoad(after)));
     std::vector<ProgressCall> calls = {
-        {ProgressCall::Max, float(param.primaryCount + param.secondaryCount)}, {ProgressCall::Value, 0}};
+        {ProgressCall::Max, float(param.primaryCount + param.secondaryCount)},
+        {ProgressCall::Value, 0}};
     for (std::int32_t record = 0; record < param.primaryCount + param.secondaryCount; ++record)
         calls.push_back({ProgressCall::Value, float(record)});
     calls.push_back({ProgressCall::Value, 0});
@@ -118,7 +121,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, SpeedTextRefused,
                          [](const auto& row) {
                              std::string name = "Text";
                              for (const char c : row.param)
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? std::string(1, c) : "_" + std::to_string(int(c));
+                                 name += std::isalnum(static_cast<unsigned char>(c))
+                                             ? std::string(1, c)
+                                             : "_" + std::to_string(int(c));
                              return name;
                          });
 
@@ -128,7 +133,9 @@ struct ShortCase {
     std::int32_t primaryCount;
     std::int32_t secondaryCount;
 };
-void PrintTo(const ShortCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const ShortCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ShortFile : public SpeedTest, public ::testing::WithParamInterface<ShortCase> {};
 
@@ -151,12 +158,11 @@ TEST_P(ShortFile, IsRefusedWithNothingWritten) {
     EXPECT_TRUE(progress.calls.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cuts, ShortFile,
-    ::testing::Values(ShortCase{"LastSecondarySpeedCut", 9, 2, 3},
-                      ShortCase{"SecondaryTableMissing", 72, 2, 3},
-                      ShortCase{"LastPrimarySpeedCut", 221, 2, 0}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cuts, ShortFile,
+                         ::testing::Values(ShortCase{"LastSecondarySpeedCut", 9, 2, 3},
+                                           ShortCase{"SecondaryTableMissing", 72, 2, 3},
+                                           ShortCase{"LastPrimarySpeedCut", 221, 2, 0}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SpeedTest, StateFromAnotherFileIsCheckedAgainstThisOne) {
     writeBytes(folder.roadFile(), buildRoad(shape(2, 1)));

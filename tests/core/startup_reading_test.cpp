@@ -29,7 +29,9 @@ struct SideCase {
     std::vector<std::string> selected;
     float sideAfter; // every side field of every record
 };
-void PrintTo(const SideCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const SideCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class StartupSide : public StartupTest, public ::testing::WithParamInterface<SideCase> {};
 
@@ -53,13 +55,16 @@ TEST_P(StartupSide, SelectsTheButtonAndRunsItsConversionBeforeReadingTheCounts) 
 }
 
 // A right-hand probe selects "Right-hand drive", whose conversion finds nothing to flip.
-INSTANTIATE_TEST_SUITE_P(
-    Probes, StartupSide,
-    ::testing::Values(SideCase{"Positive", 5.0f, {"right"}, 5.0f},
-                      SideCase{"Negative", -5.0f, {"left"}, -5.0f},
-                      SideCase{"Zero", 0.0f, {}, 0.0f}, SideCase{"NegativeZero", -0.0f, {}, -0.0f},
-                      SideCase{"NaN", std::numeric_limits<float>::quiet_NaN(), {}, std::numeric_limits<float>::quiet_NaN()}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Probes, StartupSide,
+                         ::testing::Values(SideCase{"Positive", 5.0f, {"right"}, 5.0f},
+                                           SideCase{"Negative", -5.0f, {"left"}, -5.0f},
+                                           SideCase{"Zero", 0.0f, {}, 0.0f},
+                                           SideCase{"NegativeZero", -0.0f, {}, -0.0f},
+                                           SideCase{"NaN",
+                                                    std::numeric_limits<float>::quiet_NaN(),
+                                                    {},
+                                                    std::numeric_limits<float>::quiet_NaN()}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StartupTest, MixedFileIsConvertedToTheProbesSideWhileTheStartupHandleIsOpen) {
     RoadShape shape;
@@ -71,7 +76,9 @@ TEST_F(StartupTest, MixedFileIsConvertedToTheProbesSideWhileTheStartupHandleIsOp
     read();
     EXPECT_EQ(view.selected, std::vector<std::string>{"right"});
     RoadShape after = shape;
-    after.side = [&](std::int32_t record, int field) { return std::fabs(shape.side(record, field)); };
+    after.side = [&](std::int32_t record, int field) {
+        return std::fabs(shape.side(record, field));
+    };
     EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), buildRoad(after)));
 }
 
@@ -80,7 +87,9 @@ struct SpeedCase {
     float stored;
     std::string shown;
 };
-void PrintTo(const SpeedCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const SpeedCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class StartupSpeed : public StartupTest, public ::testing::WithParamInterface<SpeedCase> {};
 
@@ -95,12 +104,14 @@ TEST_P(StartupSpeed, ShowsTheRoundedKmh) {
 INSTANTIATE_TEST_SUITE_P(
     Probes, StartupSpeed,
     ::testing::Values(SpeedCase{"Typed120", static_cast<float>(120 / 2.9), "120"},
-                      SpeedCase{"HalfDownToEven", 5.0f, "14"}, SpeedCase{"HalfUpToEven", 15.0f, "44"},
+                      SpeedCase{"HalfDownToEven", 5.0f, "14"},
+                      SpeedCase{"HalfUpToEven", 15.0f, "44"},
                       SpeedCase{"HalfDownAt72", 25.0f, "72"},
                       SpeedCase{"Negative", static_cast<float>(-35 / 2.9), "-35"},
                       SpeedCase{"Zero", 0.0f, "0"}, SpeedCase{"SmallNegativeIsZero", -0.1f, "0"},
                       SpeedCase{"NaNShowsNothing", std::numeric_limits<float>::quiet_NaN(), ""},
-                      SpeedCase{"InfinityShowsNothing", std::numeric_limits<float>::infinity(), ""}),
+                      SpeedCase{"InfinityShowsNothing", std::numeric_limits<float>::infinity(),
+                                ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StartupTest, EmptyFileSelectsNothingAndShowsZero) {
@@ -119,7 +130,9 @@ struct CountCase {
     std::int32_t primaryCount;
     ErrorKind kind;
 };
-void PrintTo(const CountCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const CountCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class StartupBadCount : public StartupTest, public ::testing::WithParamInterface<CountCase> {};
 
@@ -141,7 +154,8 @@ TEST_P(StartupBadCount, IsRefusedWithoutChangingTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Counts, StartupBadCount,
     ::testing::Values(CountCase{"MinusOne", -1, ErrorKind::BadPosition},
-                      CountCase{"MostNegative", std::numeric_limits<std::int32_t>::min(), ErrorKind::Overflow},
+                      CountCase{"MostNegative", std::numeric_limits<std::int32_t>::min(),
+                                ErrorKind::Overflow},
                       CountCase{"PastTheLastAddressable", 9'099'507, ErrorKind::Overflow}),
     [](const auto& row) { return std::string(row.param.name); });
 

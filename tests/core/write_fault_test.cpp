@@ -29,7 +29,9 @@ struct FaultCase {
     const char* name;
     Operation operation;
 };
-void PrintTo(const FaultCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const FaultCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class WriteFault : public ::testing::TestWithParam<FaultCase> {
 protected:

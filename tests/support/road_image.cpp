@@ -24,7 +24,8 @@ std::int64_t secondaryFieldOffset(std::int32_t primaryCount, std::int32_t record
 void putInt32(Bytes& bytes, std::int64_t offset, std::int32_t value) {
     const auto raw = static_cast<std::uint32_t>(value);
     for (int index = 0; index < 4; ++index)
-        bytes.at(static_cast<std::size_t>(offset + index)) = static_cast<std::byte>(raw >> (8 * index));
+        bytes.at(static_cast<std::size_t>(offset + index)) =
+            static_cast<std::byte>(raw >> (8 * index));
 }
 
 void putFloat(Bytes& bytes, std::int64_t offset, float value) {
@@ -53,9 +54,10 @@ Bytes buildRoad(const RoadShape& shape) {
     for (std::int32_t record = 0; record < shape.primaryCount; ++record) {
         putFloat(bytes, primaryFieldOffset(record, L::PrimarySpeedOffset), shape.storedSpeed);
         for (int field = 0; field < L::SideFieldCount; ++field)
-            putFloat(bytes,
-                     primaryFieldOffset(record, L::SideFieldOffsets[static_cast<std::size_t>(field)]),
-                     shape.side(record, field));
+            putFloat(
+                bytes,
+                primaryFieldOffset(record, L::SideFieldOffsets[static_cast<std::size_t>(field)]),
+                shape.side(record, field));
     }
     putInt32(bytes, primaryFieldOffset(shape.primaryCount, 0), shape.secondaryCount);
     for (std::int32_t record = 0; record < shape.secondaryCount; ++record)
@@ -75,7 +77,8 @@ Bytes readBytes(const std::filesystem::path& file) {
 
 void writeBytes(const std::filesystem::path& file, const Bytes& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write " + file.string());
 }
@@ -98,6 +101,8 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-std::filesystem::path TempFolder::roadFile() const { return roadFilePath(path_); }
+std::filesystem::path TempFolder::roadFile() const {
+    return roadFilePath(path_);
+}
 
 } // namespace quillet::testing

@@ -33,7 +33,9 @@ RoadShape shapeFor(Side side) {
     shape.secondaryCount = 4;
     shape.storedSpeed = static_cast<float>(90 / 2.9);
     const float sign = side == Side::Right ? 1.0f : side == Side::Left ? -1.0f : 0.0f;
-    shape.side = [sign](std::int32_t, int field) { return sign * (1.0f + static_cast<float>(field)); };
+    shape.side = [sign](std::int32_t, int field) {
+        return sign * (1.0f + static_cast<float>(field));
+    };
     return shape;
 }
 
@@ -174,9 +176,12 @@ private slots:
         QTest::addColumn<QString>("expectedInMessage");
         QTest::newRow("speed that is not a number") << "abc" << 0 << false << false << "km/h";
         QTest::newRow("empty speed box") << "" << 0 << false << false << "empty";
-        QTest::newRow("file cut short since start-up") << "80" << 30 << false << false << "bytes long";
-        QTest::newRow("file gone before a speed change") << "80" << 0 << true << false << "cannot find";
-        QTest::newRow("file gone before a conversion") << "80" << 0 << true << true << "cannot find";
+        QTest::newRow("file cut short since start-up")
+            << "80" << 30 << false << false << "bytes long";
+        QTest::newRow("file gone before a speed change")
+            << "80" << 0 << true << false << "cannot find";
+        QTest::newRow("file gone before a conversion")
+            << "80" << 0 << true << true << "cannot find";
     }
     void failedOperationIsReportedAndTheWindowGoesOn() {
         QFETCH(QString, typed);
@@ -226,12 +231,18 @@ private slots:
     void startupFailureIsReported_data() {
         QTest::addColumn<QString>("problem");
         QTest::addColumn<QString>("expectedInMessage");
-        QTest::newRow("no road.bin") << "missing" << "cannot find";
-        QTest::newRow("negative record count") << "negative" << "cannot be";
-        QTest::newRow("record count past the format") << "huge" << "more than a road file";
-        QTest::newRow("road.bin is a folder") << "folder" << "is a folder";
-        QTest::newRow("road.bin links to a device") << "device" << "not a regular file";
-        QTest::newRow("road.bin cannot be written") << "unwritable" << "reading and writing";
+        QTest::newRow("no road.bin") << "missing"
+                                     << "cannot find";
+        QTest::newRow("negative record count") << "negative"
+                                               << "cannot be";
+        QTest::newRow("record count past the format") << "huge"
+                                                      << "more than a road file";
+        QTest::newRow("road.bin is a folder") << "folder"
+                                              << "is a folder";
+        QTest::newRow("road.bin links to a device") << "device"
+                                                    << "not a regular file";
+        QTest::newRow("road.bin cannot be written") << "unwritable"
+                                                    << "reading and writing";
     }
     void startupFailureIsReported() {
         QFETCH(QString, problem);
@@ -303,10 +314,11 @@ private slots:
         QFETCH(QString, parent);
         startOn(buildRoad(shapeFor(Side::Right)));
         const std::map<QString, QWidget*> controls = {
-            {"Form1", form.get()},      {"Frame1", form->Frame1},   {"Frame2", form->Frame2},
-            {"Option1", form->Option1}, {"Option2", form->Option2}, {"Text1", form->Text1},
-            {"Text2", form->Text2},     {"Label1", form->Label1},   {"Command1", form->Command1},
-            {"ProgressBar1", form->ProgressBar1}};
+            {"Form1", form.get()},        {"Frame1", form->Frame1},
+            {"Frame2", form->Frame2},     {"Option1", form->Option1},
+            {"Option2", form->Option2},   {"Text1", form->Text1},
+            {"Text2", form->Text2},       {"Label1", form->Label1},
+            {"Command1", form->Command1}, {"ProgressBar1", form->ProgressBar1}};
         QWidget* widget = controls.at(control);
         QCOMPARE(widget->geometry(), rect);
         QCOMPARE(widget->parentWidget(), controls.at(parent));
@@ -318,7 +330,8 @@ private slots:
             QStyleOptionButton style;
             style.initFrom(option);
             style.text = option->text();
-            const QRect text = option->style()->subElementRect(QStyle::SE_RadioButtonContents, &style, option);
+            const QRect text =
+                option->style()->subElementRect(QStyle::SE_RadioButtonContents, &style, option);
             QVERIFY2(option->fontMetrics().horizontalAdvance(option->text()) <= text.width(),
                      qPrintable(option->text()));
         }
@@ -326,7 +339,8 @@ private slots:
             QVERIFY(frame->fontMetrics().horizontalAdvance(frame->title()) < frame->width() - 16);
         QVERIFY(form->Command1->fontMetrics().horizontalAdvance(form->Command1->text()) <
                 form->Command1->width() - 8);
-        QVERIFY(form->Label1->fontMetrics().horizontalAdvance(form->Label1->text()) <= form->Label1->width());
+        QVERIFY(form->Label1->fontMetrics().horizontalAdvance(form->Label1->text()) <=
+                form->Label1->width());
         QVERIFY2(form->Text1->fontMetrics().horizontalAdvance(form->Text1->text()) <=
                      form->Text1->width() - 4,
                  qPrintable(form->Text1->text()));

@@ -13,15 +13,24 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<double>("value");
-        QTest::newRow("english integer") << "en_US" << "120" << true << 120.0;
-        QTest::newRow("english decimal") << "en_US" << "4.5" << true << 4.5;
-        QTest::newRow("english negative") << "en_US" << "-30" << true << -30.0;
-        QTest::newRow("english padded") << "en_US" << " 90 " << true << 90.0;
-        QTest::newRow("english comma refused") << "en_US" << "4,5" << false << 0.0;
-        QTest::newRow("german decimal comma") << "de_DE" << "4,5" << true << 4.5;
-        QTest::newRow("german dot refused") << "de_DE" << "4.5" << false << 0.0;
-        QTest::newRow("empty") << "en_US" << "" << false << 0.0;
-        QTest::newRow("letters") << "en_US" << "abc" << false << 0.0;
+        QTest::newRow("english integer") << "en_US"
+                                         << "120" << true << 120.0;
+        QTest::newRow("english decimal") << "en_US"
+                                         << "4.5" << true << 4.5;
+        QTest::newRow("english negative") << "en_US"
+                                          << "-30" << true << -30.0;
+        QTest::newRow("english padded") << "en_US"
+                                        << " 90 " << true << 90.0;
+        QTest::newRow("english comma refused") << "en_US"
+                                               << "4,5" << false << 0.0;
+        QTest::newRow("german decimal comma") << "de_DE"
+                                              << "4,5" << true << 4.5;
+        QTest::newRow("german dot refused") << "de_DE"
+                                            << "4.5" << false << 0.0;
+        QTest::newRow("empty") << "en_US"
+                               << "" << false << 0.0;
+        QTest::newRow("letters") << "en_US"
+                                 << "abc" << false << 0.0;
     }
     void toNumber() {
         QFETCH(QString, locale);
@@ -47,7 +56,8 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(double, value);
         QFETCH(QString, text);
-        QCOMPARE(QString::fromStdString(LocaleNumberText(QLocale(locale)).integralText(value)), text);
+        QCOMPARE(QString::fromStdString(LocaleNumberText(QLocale(locale)).integralText(value)),
+                 text);
     }
 };
 
