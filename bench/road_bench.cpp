@@ -4,7 +4,6 @@
 #include "native_file.h"
 #include "plain_number_text.h"
 #include "road_image.h"
-#include "road_layout.h"
 #include "side_conversion.h"
 #include "speed_change.h"
 #include "startup_reading.h"
@@ -18,7 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>

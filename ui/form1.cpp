@@ -61,6 +61,24 @@ QPalette plainText(const QPalette& base) {
     return result;
 }
 
+QGroupBox* makeFrame(const QString& caption, const QRect& rect, QWidget* parent) {
+    auto* frame = new QGroupBox(caption, parent);
+    frame->setGeometry(rect);
+    frame->setFont(captionFont());
+    QPalette captionPalette = frame->palette();
+    captionPalette.setColor(QPalette::WindowText, CaptionBlue);
+    frame->setPalette(captionPalette);
+    return frame;
+}
+
+QRadioButton* makeOption(const QString& caption, const QRect& rect, QGroupBox* frame) {
+    auto* option = new QRadioButton(caption, frame);
+    option->setGeometry(rect);
+    option->setFont(captionFont());
+    option->setPalette(plainText(frame->palette()));
+    return option;
+}
+
 void showError(QWidget* parent, const QString& message) {
     QMessageBox::critical(parent, QStringLiteral("Quillet"), message);
 }
@@ -84,13 +102,7 @@ Form1::Form1(RoadLocation location, QWidget* parent)
 Form1::~Form1() = default;
 
 void Form1::createControls() {
-    QPalette captionPalette = palette();
-    captionPalette.setColor(QPalette::WindowText, CaptionBlue);
-
-    Frame2 = new QGroupBox(QStringLiteral("Speed-traffic"), this);
-    Frame2->setGeometry(twips(2520, 120, 2295, 1095));
-    Frame2->setFont(captionFont());
-    Frame2->setPalette(captionPalette);
+    Frame2 = makeFrame(QStringLiteral("Speed-traffic"), twips(2520, 120, 2295, 1095), this);
 
     Text2 = new QLineEdit(Frame2);
     Text2->setGeometry(twips(240, 480, 735, 285));
@@ -114,22 +126,13 @@ void Form1::createControls() {
     Label1 = new QLabel(QStringLiteral("km/h"), Frame2);
     Label1->setGeometry(twips(400, 800, 495, 255));
     Label1->setFont(defaultFont());
-    Label1->setPalette(plainText(captionPalette));
+    Label1->setPalette(plainText(Frame2->palette()));
 
-    Frame1 = new QGroupBox(QStringLiteral("Traffic"), this);
-    Frame1->setGeometry(twips(120, 120, 2295, 1095));
-    Frame1->setFont(captionFont());
-    Frame1->setPalette(captionPalette);
+    Frame1 = makeFrame(QStringLiteral("Traffic"), twips(120, 120, 2295, 1095), this);
 
-    Option1 = new QRadioButton(QStringLiteral("Left-hand drive"), Frame1);
-    Option1->setGeometry(twips(120, 600, 1695, 255));
-    Option1->setFont(captionFont());
-    Option1->setPalette(plainText(captionPalette));
+    Option1 = makeOption(QStringLiteral("Left-hand drive"), twips(120, 600, 1695, 255), Frame1);
 
-    Option2 = new QRadioButton(QStringLiteral("Right-hand drive"), Frame1);
-    Option2->setGeometry(twips(120, 240, 1935, 255));
-    Option2->setFont(captionFont());
-    Option2->setPalette(plainText(captionPalette));
+    Option2 = makeOption(QStringLiteral("Right-hand drive"), twips(120, 240, 1935, 255), Frame1);
 
     Text1 = new QLineEdit(QStringLiteral("I. Lind, il@example.org, 2006"), this);
     Text1->setGeometry(twips(1560, 1680, 1935, 255));
