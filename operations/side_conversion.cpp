@@ -1,6 +1,10 @@
 #include "side_conversion.h"
 #include "record_errors.h"
 
+#include <algorithm>
+#include <bit>
+#include <span>
+
 namespace quillet {
 
 namespace {
@@ -10,11 +14,49 @@ enum class Side { Left, Right };
 // Where a record's last side field ends, counted from the record's start.
 constexpr std::int64_t RecordSideEnd = layout::LastSideOffset + layout::FieldSize;
 
+// A sign flip is exactly v × −1 for every value the tests let through (no zero, no NaN).
+constexpr std::uint32_t SignBit = 0x8000'0000u;
+
 // The side is a template argument so that the per-field test is fixed at compile time.
+template <Side target> constexpr bool wrongSide(float value) {
+    return target == Side::Left ? value > 0 : value < 0;
+}
+
 template <Side target> inline void convertField(RoadFile& file, std::int32_t position) {
     const float value = file.ReadFloat32(position);
-    if (target == Side::Left ? value > 0 : value < 0)
+    if (wrongSide<target>(value))
         file.WriteFloat32(position, value * -1.0f); // exact: cannot overflow
+}
+
+// The sixteen fields of one record that lies wholly inside the file and the window. Most
+// records of a file already have the side asked for: the test for that is kept free of
+// branches and writes, so that the compiler can make straight-line code of it.
+template <Side target> inline void convertRecord(RoadFile& file, std::byte* record) {
+    bool anyWrong = false;
+#pragma GCC unroll 16
+    for (const std::int32_t offset : layout::SideFieldOffsets)
+        anyWrong |= wrongSide<target>(std::bit_cast<float>(RoadFile::load(record + offset)));
+    if (!anyWrong)
+        return;
+    for (const std::int32_t offset : layout::SideFieldOffsets) {
+        std::byte* field = record + offset;
+        const std::uint32_t bits = RoadFile::load(field);
+        if (wrongSide<target>(std::bit_cast<float>(bits))) {
+            RoadFile::store(field, bits ^ SignBit);
+            file.MarkChanged(field);
+        }
+    }
+}
+
+// A record that the end of the file cuts, or that lies past it: a field cut by the end, or
+// past it, is never written, so that the file does not grow.
+template <Side target>
+void convertCutRecord(RoadFile& file, std::int32_t recordPosition, std::int64_t fileLength) {
+    if (recordPosition - 1 >= fileLength)
+        return;
+    for (const std::int32_t offset : layout::SideFieldOffsets)
+        if (std::int64_t{recordPosition} + offset - 1 + layout::FieldSize <= fileLength)
+            convertField<target>(file, recordPosition + offset);
 }
 
 template <Side target>
@@ -34,24 +76,34 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
     progress.SetMax(static_cast<float>(*lastRecord));
     progress.SetValue(0);
     try {
-        for (std::int32_t record = 0; record < count; ++record) {
-            progress.SetValue(static_cast<float>(record));
+        std::int32_t record = 0;
+        while (record < count) {
             // Cannot overflow: the last record's last field was checked above.
             const std::int32_t recordPosition =
                 layout::PrimaryTableOffset + 1 + layout::PrimaryRecordSize * record;
-            if (std::int64_t{recordPosition} - 1 + RecordSideEnd <= fileLength) {
-#pragma GCC unroll 16
-                for (const std::int32_t offset : layout::SideFieldOffsets)
-                    convertField<target>(file, recordPosition + offset);
+            // Records from this one on whose side fields all lie inside the file.
+            const std::int64_t room = fileLength - (recordPosition - 1) - RecordSideEnd;
+            const std::int64_t wholeInFile = room < 0 ? 0 : room / layout::PrimaryRecordSize + 1;
+            const std::span<std::byte> run =
+                wholeInFile > 0 ? file.Records(recordPosition, layout::PrimaryRecordSize,
+                                               static_cast<std::int32_t>(std::min<std::int64_t>(
+                                                   count - record, wholeInFile)))
+                                : std::span<std::byte>{};
+            if (run.empty()) {
+                progress.SetValue(static_cast<float>(record));
+                if (wholeInFile > 0)
+                    for (const std::int32_t offset : layout::SideFieldOffsets)
+                        convertField<target>(file, recordPosition + offset);
+                else
+                    convertCutRecord<target>(file, recordPosition, fileLength);
+                ++record;
                 continue;
             }
-            // The file ends inside this record or before it: a field cut by the end, or past
-            // it, is never written, so that the file does not grow.
-            if (recordPosition - 1 >= fileLength)
-                continue;
-            for (const std::int32_t offset : layout::SideFieldOffsets)
-                if (std::int64_t{recordPosition} + offset - 1 + layout::FieldSize <= fileLength)
-                    convertField<target>(file, recordPosition + offset);
+            for (std::size_t start = 0; start < run.size();
+                 start += layout::PrimaryRecordSize, ++record) {
+                progress.SetValue(static_cast<float>(record));
+                convertRecord<target>(file, run.data() + start);
+            }
         }
         file.close();
     } catch (const RoadError& error) {

@@ -3,6 +3,8 @@
 #include "speed_units.h"
 
 #include <algorithm>
+#include <bit>
+#include <span>
 
 namespace quillet {
 
@@ -29,6 +31,34 @@ std::int64_t lastFieldEnd(const RoadFile& file, const EditorState& state) {
         end = std::max(end, std::int64_t{*last} - 1 + layout::FieldSize);
     }
     return end;
+}
+
+// Writes `speed` into the speed field of records 0 to count − 1 of one table, `stride`
+// bytes apart, reporting progress from `firstValue` on; returns the progress value after
+// the last record. The fields go in a window of records at a time where the blocks allow.
+template <typename FieldPosition>
+std::int32_t writeSpeeds(RoadFile& file, ProgressSink& progress, float speed,
+                         std::int32_t firstValue, std::int32_t count, std::int32_t stride,
+                         const FieldPosition& fieldPosition) {
+    const auto bits = std::bit_cast<std::uint32_t>(speed);
+    std::int32_t record = 0;
+    while (record < count) {
+        const std::int32_t position = fieldPosition(record);
+        const std::span<std::byte> run = file.Records(position, stride, count - record);
+        if (run.empty()) {
+            progress.SetValue(static_cast<float>(firstValue + record));
+            file.WriteFloat32(position, speed);
+            ++record;
+            continue;
+        }
+        for (std::size_t start = 0; start < run.size();
+             start += static_cast<std::size_t>(stride), ++record) {
+            progress.SetValue(static_cast<float>(firstValue + record));
+            RoadFile::store(run.data() + start, bits);
+            file.MarkChanged(run.data() + start);
+        }
+    }
+    return firstValue + record;
 }
 
 } // namespace
@@ -58,17 +88,15 @@ void ChangeSpeed(const RoadLocation& location, const EditorState& state, EditorV
     progress.SetMax(static_cast<float>(*total));
     progress.SetValue(0);
     try {
-        std::int32_t primary = 0;
-        for (; primary < state.PrimaryCount; ++primary) {
-            progress.SetValue(static_cast<float>(primary));
-            file.WriteFloat32(*layout::primaryFieldPosition(primary, layout::PrimarySpeedOffset),
-                              speed);
-        }
-        for (std::int32_t secondary = 0; secondary < state.SecondaryCount; ++secondary) {
-            progress.SetValue(static_cast<float>(primary + secondary));
-            file.WriteFloat32(*layout::secondarySpeedPosition(state.SecondaryBase, secondary),
-                              speed);
-        }
+        const std::int32_t primaryEnd = writeSpeeds(
+            file, progress, speed, 0, state.PrimaryCount, layout::PrimaryRecordSize,
+            [](std::int32_t record) {
+                return *layout::primaryFieldPosition(record, layout::PrimarySpeedOffset);
+            });
+        writeSpeeds(file, progress, speed, primaryEnd, state.SecondaryCount,
+                    layout::SecondaryRecordSize, [&state](std::int32_t record) {
+                        return *layout::secondarySpeedPosition(state.SecondaryBase, record);
+                    });
         file.close();
     } catch (const RoadError& error) {
         if (!error.writtenBefore())

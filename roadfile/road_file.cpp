@@ -21,10 +21,8 @@ std::filesystem::path roadFilePath(const std::filesystem::path& folder) {
 RoadFile::RoadFile(const RoadLocation& location)
     : path_(roadFilePath(location.folder)), file_(path_), options_(location.options),
       blockSize_(std::max<std::size_t>(location.options.blockSize, 1)),
-      window_(blockSize_ + layout::FieldSize - 1),
-      // Far below any offset, so the first access loads a window.
-      windowStart_(std::numeric_limits<std::int64_t>::min() / 2), fileSize_(file_.size()),
-      epoch_(detail::writeEpoch.load()) {
+      window_(blockSize_ + layout::FieldSize - 1), changed_(window_.size(), 0),
+      windowStart_(NoWindow), fileSize_(file_.size()), epoch_(detail::writeEpoch.load()) {
     clearDirty();
 }
 
@@ -71,15 +69,33 @@ std::byte* RoadFile::fieldAtSlow(std::int32_t position) {
     return window_.data() + (offset - windowStart_);
 }
 
+std::span<std::byte> RoadFile::Records(std::int32_t position, std::int32_t recordSize,
+                                       std::int32_t count) {
+    if (count <= 0 || recordSize <= 0 || static_cast<std::uint64_t>(recordSize) > blockSize_)
+        return {};
+    std::byte* first = fieldAt(position);
+    const std::int64_t offset = std::int64_t{position} - 1;
+    auto room = static_cast<std::int64_t>(window_.size()) - (offset - windowStart_);
+    if (room < recordSize) {
+        // Start the window at the record, so that a whole block of records fits in it.
+        flush();
+        loadWindow(offset);
+        first = window_.data();
+        room = static_cast<std::int64_t>(window_.size());
+    }
+    const std::int64_t records = std::min<std::int64_t>(count, room / recordSize);
+    return {first, static_cast<std::size_t>(records * recordSize)};
+}
+
 void RoadFile::refreshAfterForeignWrite() {
     flush();
     fileSize_ = file_.size();
     epoch_ = detail::writeEpoch.load();
-    windowStart_ = std::numeric_limits<std::int64_t>::min() / 2;
+    windowStart_ = NoWindow;
 }
 
 void RoadFile::loadWindow(std::int64_t start) {
-    windowStart_ = std::numeric_limits<std::int64_t>::min() / 2;
+    windowStart_ = NoWindow;
     std::size_t got = 0;
     // Past the end there is nothing to read: skip the system call.
     if (start < fileSize_) {
@@ -92,13 +108,36 @@ void RoadFile::loadWindow(std::int64_t start) {
     windowStart_ = start;
 }
 
+std::span<const std::byte> RoadFile::mergeWithFile(std::int64_t begin) {
+    const std::size_t size = dirtyEnd_ - dirtyBegin_;
+    merged_.assign(size, std::byte{0});
+    std::size_t got = 0;
+    if (const std::error_code error = file_.readAt(begin, merged_, got))
+        throw RoadError(ErrorKind::FileAccess, "Quillet could not read " + displayPath(path_) +
+                                                   " at byte " + std::to_string(begin) + ": " +
+                                                   describe(error) + ".");
+    for (std::size_t index = 0; index < size; ++index)
+        if (changed_[dirtyBegin_ + index])
+            merged_[index] = window_[dirtyBegin_ + index];
+    return merged_;
+}
+
 void RoadFile::flush() {
     if (!dirty())
         return;
     const std::int64_t begin = windowStart_ + static_cast<std::int64_t>(dirtyBegin_);
-    const std::span<const std::byte> data(window_.data() + dirtyBegin_, dirtyEnd_ - dirtyBegin_);
+    // Another handle may have written inside the dirty range since this window was read;
+    // then the unchanged bytes here are stale and must not go back into the file.
+    const bool stale = epoch_ != detail::writeEpoch.load();
+    const std::span<const std::byte> data =
+        stale ? mergeWithFile(begin)
+              : std::span<const std::byte>(window_.data() + dirtyBegin_, dirtyEnd_ - dirtyBegin_);
     // Never retried: a failed write is reported once and its bytes are dropped.
+    std::fill(changed_.begin() + static_cast<std::ptrdiff_t>(dirtyBegin_),
+              changed_.begin() + static_cast<std::ptrdiff_t>(dirtyEnd_), std::uint8_t{0});
     clearDirty();
+    if (stale)
+        windowStart_ = NoWindow;
     std::size_t written = 0;
     std::error_code error;
     if (options_.writeFault)
@@ -107,7 +146,10 @@ void RoadFile::flush() {
         error = file_.writeAt(begin, data, written);
     if (written > 0) {
         fileSize_ = std::max(fileSize_, begin + static_cast<std::int64_t>(written));
-        epoch_ = ++detail::writeEpoch;
+        const std::uint64_t epoch = ++detail::writeEpoch;
+        // A stale window was dropped above and is read again when next needed.
+        if (!stale)
+            epoch_ = epoch;
     }
     if (error)
         throw RoadError(ErrorKind::FileAccess,

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -64,7 +66,32 @@ public:
     void WriteFloat32(std::int32_t position, float value) {
         std::byte* field = fieldAt(position);
         store(field, std::bit_cast<std::uint32_t>(value));
-        markDirty(field);
+        MarkChanged(field);
+    }
+
+    // Up to `count` whole records of `recordSize` bytes from `position` on, as they stand in
+    // the window, so that a pass can work on many records with the positions checked once.
+    // Holds at least one record, or none when a record is larger than a block. Valid until
+    // the next call on this file; a changed field must be marked with MarkChanged.
+    std::span<std::byte> Records(std::int32_t position, std::int32_t recordSize,
+                                 std::int32_t count);
+    void MarkChanged(std::byte* field) {
+        const auto begin = static_cast<std::size_t>(field - window_.data());
+        dirtyBegin_ = std::min(dirtyBegin_, begin);
+        dirtyEnd_ = std::max(dirtyEnd_, begin + layout::FieldSize);
+        std::fill_n(changed_.begin() + static_cast<std::ptrdiff_t>(begin), layout::FieldSize,
+                    std::uint8_t{1});
+    }
+
+    static std::uint32_t load(const std::byte* bytes) {
+        return std::to_integer<std::uint32_t>(bytes[0]) |
+               std::to_integer<std::uint32_t>(bytes[1]) << 8 |
+               std::to_integer<std::uint32_t>(bytes[2]) << 16 |
+               std::to_integer<std::uint32_t>(bytes[3]) << 24;
+    }
+    static void store(std::byte* bytes, std::uint32_t value) {
+        for (int index = 0; index < layout::FieldSize; ++index)
+            bytes[index] = static_cast<std::byte>(value >> (8 * index));
     }
 
     // Bytes in the file, counting writes not yet flushed.
@@ -81,11 +108,6 @@ private:
         return fieldAtSlow(position);
     }
     std::byte* fieldAtSlow(std::int32_t position);
-    void markDirty(const std::byte* field) {
-        const auto begin = static_cast<std::size_t>(field - window_.data());
-        dirtyBegin_ = std::min(dirtyBegin_, begin);
-        dirtyEnd_ = std::max(dirtyEnd_, begin + layout::FieldSize);
-    }
     bool dirty() const { return dirtyEnd_ > dirtyBegin_; }
     void clearDirty() {
         dirtyBegin_ = window_.size();
@@ -95,16 +117,11 @@ private:
     void loadWindow(std::int64_t start);
     void flush();
 
-    static std::uint32_t load(const std::byte* bytes) {
-        return std::to_integer<std::uint32_t>(bytes[0]) |
-               std::to_integer<std::uint32_t>(bytes[1]) << 8 |
-               std::to_integer<std::uint32_t>(bytes[2]) << 16 |
-               std::to_integer<std::uint32_t>(bytes[3]) << 24;
-    }
-    static void store(std::byte* bytes, std::uint32_t value) {
-        for (int index = 0; index < layout::FieldSize; ++index)
-            bytes[index] = static_cast<std::byte>(value >> (8 * index));
-    }
+    // The dirty range as the file holds it now, with this handle's changes on top.
+    std::span<const std::byte> mergeWithFile(std::int64_t begin);
+
+    // Far below any offset, so that the next access loads a window.
+    static constexpr std::int64_t NoWindow = std::numeric_limits<std::int64_t>::min() / 2;
 
     std::filesystem::path path_;
     NativeFile file_;
@@ -112,6 +129,10 @@ private:
     std::uint64_t blockSize_;
     // blockSize_ + 3 spare bytes, so a field that starts in the block always fits.
     std::vector<std::byte> window_;
+    // Which bytes of the window this handle changed: only those are written over bytes that
+    // another handle may have written since the window was read.
+    std::vector<std::uint8_t> changed_;
+    std::vector<std::byte> merged_;
     std::int64_t windowStart_;
     std::int64_t fileSize_;
     std::uint64_t epoch_;

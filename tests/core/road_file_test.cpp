@@ -1,3 +1,4 @@
+#include "operation_fakes.h"
 #include "road_error.h"
 #include "road_file.h"
 #include "road_image.h"
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <tuple>
 
 namespace quillet {
 namespace {
@@ -147,6 +150,86 @@ TEST_P(RoadFileBlocks, SecondHandleWritesAreSeenByTheFirst) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RoadFileBlocks, ::testing::Values(1, 4, 5, 16, 1u << 20),
                          [](const auto& row) { return "Block" + std::to_string(row.param); });
+
+// Two handles whose writes interleave: neither may put back bytes it did not change, and each
+// sees the other's bytes once the other has closed.
+struct Write {
+    std::int32_t position;
+    float value;
+};
+struct Interleaving {
+    const char* name;
+    std::vector<Write> firstBefore; // through the first handle, before the second opens
+    bool secondReadsFirst;          // the second handle reads before the first one writes
+    std::vector<Write> second;      // through the second handle, which then closes
+    std::vector<Write> firstAfter;  // through the first handle after that, before it closes
+};
+void PrintTo(const Interleaving& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class TwoHandles : public ::testing::TestWithParam<std::tuple<Interleaving, std::size_t>> {};
+
+TEST_P(TwoHandles, KeepEachOthersWrites) {
+    const auto& [row, blockSize] = GetParam();
+    TempFolder folder;
+    const RoadLocation location{folder.path(), {blockSize, {}}};
+    Bytes expected = counting(400);
+    testing::writeBytes(folder.roadFile(), expected);
+    const auto apply = [&expected](RoadFile& file, const std::vector<Write>& writes) {
+        for (const Write& write : writes) {
+            file.WriteFloat32(write.position, write.value);
+            testing::putFloat(expected, write.position - 1, write.value);
+        }
+    };
+
+    RoadFile first(location);
+    std::unique_ptr<RoadFile> second;
+    if (row.secondReadsFirst) {
+        second = std::make_unique<RoadFile>(location);
+        for (const Write& write : row.second)
+            second->ReadFloat32(write.position);
+    }
+    apply(first, row.firstBefore);
+    if (!second)
+        second = std::make_unique<RoadFile>(location);
+    apply(*second, row.second);
+    second->close();
+    for (const Write& write : row.second)
+        EXPECT_EQ(first.ReadFloat32(write.position), write.value) << write.position;
+    apply(first, row.firstAfter);
+    first.close();
+    EXPECT_TRUE(testing::sameBytes(testing::readBytes(folder.roadFile()), expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interleavings, TwoHandles,
+    ::testing::Combine(::testing::Values(Interleaving{"SecondWritesBetweenTheFirstsChanges",
+                                                      {{1, 1.0f}, {41, 2.0f}},
+                                                      false,
+                                                      {{21, 3.0f}},
+                                                      {}},
+                                         Interleaving{"FirstWritesOnAfterwards",
+                                                      {{1, 1.0f}, {41, 2.0f}},
+                                                      false,
+                                                      {{21, 3.0f}, {61, 4.0f}},
+                                                      {{31, 5.0f}, {381, 6.0f}}},
+                                         Interleaving{"SecondReadBeforeTheFirstWrote",
+                                                      {{5, 1.0f}, {301, 2.0f}},
+                                                      true,
+                                                      {{13, 3.0f}, {297, 4.0f}},
+                                                      {}},
+                                         Interleaving{"SecondSpansTheFirstsChanges",
+                                                      {{101, 1.0f}},
+                                                      true,
+                                                      {{9, 3.0f}, {201, 4.0f}},
+                                                      {{105, 5.0f}}}),
+                       ::testing::Values(std::size_t{4}, std::size_t{16}, std::size_t{64},
+                                         std::size_t{1} << 20)),
+    [](const auto& row) {
+        return std::string(std::get<0>(row.param).name) + "Block" +
+               std::to_string(std::get<1>(row.param));
+    });
 
 #ifndef _WIN32
 class DeviceLink : public ::testing::TestWithParam<const char*> {};
