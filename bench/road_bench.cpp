@@ -137,6 +137,30 @@ void ConvertThroughWindowProgress(benchmark::State& state) {
         ConvertToRightHand(location, progress, [] {});
     setBytes(state, records);
 }
+
+// A speed change whose secondary count is damaged to minus three quarters of the primary
+// count: most progress values lie past the bar's maximum and must be throttled all the same.
+void SpeedChangePastTheMaximum(benchmark::State& state) {
+    const auto records = static_cast<std::int32_t>(state.range(0));
+    const TempFolder folder;
+    RoadShape shape;
+    shape.primaryCount = records;
+    shape.secondaryCount = 0;
+    Bytes bytes = buildRoad(shape);
+    putInt32(bytes, primaryFieldOffset(records, 0), -(records / 4) * 3);
+    writeBytes(folder.roadFile(), bytes);
+    const RoadLocation location{folder.path()};
+    QProgressBar bar;
+    bar.resize(313, 17);
+    bar.show();
+    quillet::ui::WindowProgress progress(bar);
+    NullView view;
+    PlainNumberText numbers;
+    const EditorState editor = ReadStartupState(location, view, numbers);
+    for (auto _ : state)
+        ChangeSpeed(location, editor, view, numbers, progress);
+    setBytes(state, records);
+}
 #endif
 
 // The fastest of the repetitions stands for each: on a shared machine the others mostly
@@ -155,6 +179,7 @@ BENCHMARK(SpeedChange)->Apply(sizes);
 BENCHMARK(StartupReading)->Apply(sizes);
 #ifdef QUILLET_BENCH_WINDOW
 BENCHMARK(ConvertThroughWindowProgress)->Apply(sizes);
+BENCHMARK(SpeedChangePastTheMaximum)->Apply(sizes);
 #endif
 
 // Keeps every result so that the run can end with ratios to its own baseline.

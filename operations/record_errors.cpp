@@ -7,9 +7,9 @@ namespace quillet {
 RoadError tooManyRecords(const RoadFile& file, const std::string& table, std::int64_t count) {
     return RoadError(ErrorKind::Overflow,
                      displayPath(file.path()) + " says it holds " + std::to_string(count) + " " +
-                         table +
-                         " records, more than a road file can address. The file is damaged "
-                         "or not a road file; nothing was changed.");
+                         table + " records, " +
+                         (count < 0 ? "a negative count" : "more than a road file can address") +
+                         ". The file is damaged or not a road file; nothing was changed.");
 }
 
 RoadError negativeRecordCount(const RoadFile& file, std::int32_t count) {

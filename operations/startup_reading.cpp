@@ -15,11 +15,13 @@ EditorState ReadStartupState(const RoadLocation& location, EditorView& view,
 
     EditorState state;
     state.PrimaryCount = file.ReadInt32(layout::PrimaryCountPosition);
+    // Every negative count puts the secondary count before the file's start, or past the
+    // 32-bit range; either way the count itself is what is wrong.
+    if (state.PrimaryCount < 0)
+        throw negativeRecordCount(file, state.PrimaryCount);
     const auto countPosition = layout::secondaryCountPosition(state.PrimaryCount);
     if (!countPosition)
         throw tooManyRecords(file, "primary", state.PrimaryCount);
-    if (*countPosition < layout::FirstPosition)
-        throw negativeRecordCount(file, state.PrimaryCount);
     state.SecondaryCount = file.ReadInt32(*countPosition);
 
     view.SetSpeedText(speedTextFromStored(file.ReadFloat32(layout::SpeedProbePosition), numbers));

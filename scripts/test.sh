@@ -37,10 +37,19 @@ cmake --build build/fuzz -j "$jobs" --target road_fuzz
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 cp fuzz/corpus/* "$corpus"/
-# Findings are written to build/fuzz as crash-*; libFuzzer exits non-zero on any.
-(cd build/fuzz && ./fuzz/road_fuzz -max_total_time="$fuzz_seconds" -timeout=20 \
-  -rss_limit_mb=2048 -print_final_stats=1 "$corpus" 2>&1 | grep -E '^(stat::|==|#[0-9]+ +DONE|.*violated)' || true;
-  exit "${PIPESTATUS[0]}")
+# The whole log and any findings (crash-*, oom-*, timeout-*) stay in build/fuzz/findings.
+findings=build/fuzz/findings
+rm -rf "$findings" && mkdir -p "$findings"
+fuzz_status=0
+build/fuzz/fuzz/road_fuzz -max_total_time="$fuzz_seconds" -timeout=20 -rss_limit_mb=2048 \
+  -print_final_stats=1 -artifact_prefix="$findings/" ${QUILLET_FUZZ_FLAGS:-} "$corpus" \
+  >"$findings/fuzz.log" 2>&1 || fuzz_status=$?
+grep -E '^(stat::|==|#[0-9]+ +DONE|.*violated|.*(crash|oom|timeout|leak)-)' "$findings/fuzz.log" \
+  || echo "(the fuzzer printed no summary)"
+if [ "$fuzz_status" -ne 0 ]; then
+  echo "The fuzzer failed with status $fuzz_status; its log and findings are in $findings." >&2
+  exit "$fuzz_status"
+fi
 
 step "Core tests for Windows, under Wine"
 cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \

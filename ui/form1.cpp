@@ -112,6 +112,7 @@ void Form1::createControls() {
     QPalette speedPalette = palette();
     speedPalette.setColor(QPalette::Text, SpeedRed);
     Text2->setPalette(speedPalette);
+    Text2->setAccessibleName(QStringLiteral("Speed in km/h"));
 
     Command1 = new QPushButton(QStringLiteral("Change"), Frame2);
     Command1->setGeometry(twips(1150, 450, 975, 340));
@@ -143,6 +144,7 @@ void Form1::createControls() {
     QPalette creditPalette = palette();
     creditPalette.setColor(QPalette::Base, creditPalette.color(QPalette::Button));
     Text1->setPalette(creditPalette);
+    Text1->setAccessibleName(Text1->text());
 
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setGeometry(twips(120, 1320, 4695, 255));
@@ -150,6 +152,7 @@ void Form1::createControls() {
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setFocusPolicy(Qt::NoFocus);
+    ProgressBar1->setAccessibleName(QStringLiteral("Progress"));
 
     setTabOrder(Option2, Option1);
     setTabOrder(Option1, Command1);
@@ -193,11 +196,36 @@ bool Form1::Form_Load() {
 }
 
 void Form1::Option1_Click() {
-    runOperation([this] { ConvertToLeftHand(location_, *progress_, beep_); });
+    runConversion(Option1, [this] { ConvertToLeftHand(location_, *progress_, beep_); });
 }
 
 void Form1::Option2_Click() {
-    runOperation([this] { ConvertToRightHand(location_, *progress_, beep_); });
+    runConversion(Option2, [this] { ConvertToRightHand(location_, *progress_, beep_); });
+}
+
+void Form1::runConversion(QRadioButton* chosen, const std::function<void()>& conversion) {
+    runOperation([this, chosen, conversion] {
+        try {
+            conversion();
+            convertedSide_ = chosen;
+        } catch (...) {
+            showConvertedSide();
+            throw;
+        }
+    });
+}
+
+void Form1::showConvertedSide() {
+    // Quietly: putting the selection back must not start a conversion.
+    const QSignalBlocker blockLeft(Option1);
+    const QSignalBlocker blockRight(Option2);
+    // A group of option buttons cannot be cleared while they are exclusive.
+    for (QRadioButton* option : {Option1, Option2})
+        option->setAutoExclusive(false);
+    Option1->setChecked(convertedSide_ == Option1);
+    Option2->setChecked(convertedSide_ == Option2);
+    for (QRadioButton* option : {Option1, Option2})
+        option->setAutoExclusive(true);
 }
 
 void Form1::Command1_Click() {

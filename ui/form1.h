@@ -66,6 +66,10 @@ private:
     void Option2_Click();
     // Runs one operation to its end and reports its failure, once, here at the edge.
     void runOperation(const std::function<void()>& operation);
+    // A conversion that fails puts the selection back as it was, so that choosing the same
+    // side again runs it again.
+    void runConversion(QRadioButton* chosen, const std::function<void()>& conversion);
+    void showConvertedSide();
     void rethrowLoadError();
 
     RoadLocation location_;
@@ -74,6 +78,7 @@ private:
     std::unique_ptr<WindowProgress> progress_;
     ErrorReporter reportError_;
     std::function<void()> beep_;
+    QRadioButton* convertedSide_ = nullptr;
     bool loading_ = false;
     bool busy_ = false;
     bool closeRequested_ = false;

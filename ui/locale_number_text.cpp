@@ -8,9 +8,20 @@ LocaleNumberText::LocaleNumberText(QLocale locale) : locale_(std::move(locale)) 
     locale_.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
 }
 
+namespace {
+// Qt writes one of these before the minus sign in right-to-left locales, then refuses the
+// same text as a number.
+QString withoutDirectionMarks(QString text) {
+    for (const char16_t mark : {u'\u200E', u'\u200F', u'\u061C'})
+        text.remove(QChar(mark));
+    return text;
+}
+} // namespace
+
 std::optional<double> LocaleNumberText::toNumber(const std::string& text) const {
     bool ok = false;
-    const double value = locale_.toDouble(QString::fromStdString(text).trimmed(), &ok);
+    const QString typed = withoutDirectionMarks(QString::fromStdString(text).trimmed());
+    const double value = locale_.toDouble(typed, &ok);
     if (!ok)
         return std::nullopt;
     return value;

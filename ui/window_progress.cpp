@@ -36,9 +36,12 @@ void WindowProgress::SetMax(float maximum) {
 }
 
 void WindowProgress::SetValue(float value) {
-    // The start, the end and the drop back to 0 always show.
-    if (value <= 0 || value >= static_cast<float>(maximum_)) {
-        show(std::clamp(toBarUnits(value), 0, std::max(maximum_, 0)));
+    // The start, the drop back to 0 and the first value to fill the bar always show. Values
+    // past the maximum (a damaged count can make most of them so) are throttled like the rest.
+    const int units = std::clamp(toBarUnits(value), 0, std::max(maximum_, 0));
+    const bool fills = maximum_ > 0 && units == maximum_ && bar_.value() != units;
+    if (!(value > 0) || fills) {
+        show(units);
         return;
     }
     // Called once a record: everything else here stays off that path.
@@ -46,7 +49,7 @@ void WindowProgress::SetValue(float value) {
         return;
     callsUntilClockCheck_ = CallsPerClockCheck;
     if (sinceShown_.elapsed() >= FrameMilliseconds)
-        show(toBarUnits(value));
+        show(units);
 }
 
 void WindowProgress::show(int value) {

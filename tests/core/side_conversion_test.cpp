@@ -171,6 +171,8 @@ TEST_F(ConversionTest, CountBeyondTheLastAddressableRecordIsRefusedBeforeAnyWrit
             ADD_FAILURE() << "converted with count " << count;
         } catch (const RoadError& error) {
             EXPECT_EQ(error.kind(), ErrorKind::Overflow);
+            // Its own overflow aside, the most negative count is wrong for being negative.
+            EXPECT_EQ(std::string(error.what()).find("negative") != std::string::npos, count < 0);
         }
         EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), bytes)) << count;
         EXPECT_TRUE(progress.calls.empty());

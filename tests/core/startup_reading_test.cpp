@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
     Counts, StartupBadCount,
     ::testing::Values(CountCase{"MinusOne", -1, ErrorKind::BadPosition},
                       CountCase{"MostNegative", std::numeric_limits<std::int32_t>::min(),
-                                ErrorKind::Overflow},
+                                ErrorKind::BadPosition},
                       CountCase{"PastTheLastAddressable", 9'099'507, ErrorKind::Overflow}),
     [](const auto& row) { return std::string(row.param.name); });
 

@@ -4,6 +4,7 @@
 #include "road_layout.h"
 #include "unwritable.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 
@@ -64,6 +66,13 @@ class Form1Test : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
     Bytes onDisk() const { return readBytes(folder->roadFile()); }
+    std::map<QString, QWidget*> controls() const {
+        return {{"Form1", form.get()},        {"Frame1", form->Frame1},
+                {"Frame2", form->Frame2},     {"Option1", form->Option1},
+                {"Option2", form->Option2},   {"Text1", form->Text1},
+                {"Text2", form->Text2},       {"Label1", form->Label1},
+                {"Command1", form->Command1}, {"ProgressBar1", form->ProgressBar1}};
+    }
 
 private slots:
     void initTestCase() { ui::applyClassicStyle(); }
@@ -210,6 +219,15 @@ private slots:
             QVERIFY(!std::filesystem::exists(folder->roadFile()));
         else
             QVERIFY(onDisk() == before);
+        if (clickSide) {
+            // The side the file still has stays selected, so the same click can finish it.
+            QVERIFY(!form->Option1->isChecked());
+            QVERIFY(form->Option2->isChecked());
+            writeBytes(folder->roadFile(), before);
+            QTest::mouseClick(form->Option1, Qt::LeftButton);
+            QVERIFY(form->Option1->isChecked());
+            QVERIFY(onDisk() == buildRoad(shapeFor(Side::Left)));
+        }
     }
 
     void failedWriteSaysHowFarItGot() {
@@ -226,6 +244,11 @@ private slots:
         QVERIFY2(messages.first().contains("records were converted"), qPrintable(messages.first()));
         QCOMPARE(form->ProgressBar1->value(), 0);
         QVERIFY(form->isVisible());
+        QVERIFY(onDisk() != buildRoad(shapeFor(Side::Left)));
+        // Choosing the side again, once the storage works, converts the rest.
+        QTest::mouseClick(form->Option1, Qt::LeftButton);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(onDisk() == buildRoad(shapeFor(Side::Left)));
     }
 
     void startupFailureIsReported_data() {
@@ -313,15 +336,9 @@ private slots:
         QFETCH(QRect, rect);
         QFETCH(QString, parent);
         startOn(buildRoad(shapeFor(Side::Right)));
-        const std::map<QString, QWidget*> controls = {
-            {"Form1", form.get()},        {"Frame1", form->Frame1},
-            {"Frame2", form->Frame2},     {"Option1", form->Option1},
-            {"Option2", form->Option2},   {"Text1", form->Text1},
-            {"Text2", form->Text2},       {"Label1", form->Label1},
-            {"Command1", form->Command1}, {"ProgressBar1", form->ProgressBar1}};
-        QWidget* widget = controls.at(control);
+        QWidget* widget = controls().at(control);
         QCOMPARE(widget->geometry(), rect);
-        QCOMPARE(widget->parentWidget(), controls.at(parent));
+        QCOMPARE(widget->parentWidget(), controls().at(parent));
     }
 
     void noCaptionIsClipped() {
@@ -346,6 +363,59 @@ private slots:
                  qPrintable(form->Text1->text()));
         QVERIFY(form->Text1->text().contains(QStringLiteral("2006")));
         QVERIFY(form->Text1->text().contains(QStringLiteral("@example.org")));
+    }
+
+    void screenReaderCanTellEachControl_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Frame1") << "Frame1" << int(QAccessible::Grouping) << "Traffic";
+        QTest::newRow("Frame2") << "Frame2" << int(QAccessible::Grouping) << "Speed-traffic";
+        QTest::newRow("Option1") << "Option1" << int(QAccessible::RadioButton) << "Left-hand drive";
+        QTest::newRow("Option2") << "Option2" << int(QAccessible::RadioButton)
+                                 << "Right-hand drive";
+        QTest::newRow("Text2") << "Text2" << int(QAccessible::EditableText) << "Speed in km/h";
+        QTest::newRow("Label1") << "Label1" << int(QAccessible::StaticText) << "km/h";
+        QTest::newRow("Command1") << "Command1" << int(QAccessible::Button) << "Change";
+        QTest::newRow("Text1") << "Text1" << int(QAccessible::EditableText)
+                               << "I. Lind, il@example.org, 2006";
+        QTest::newRow("ProgressBar1")
+            << "ProgressBar1" << int(QAccessible::ProgressBar) << "Progress";
+    }
+    void screenReaderCanTellEachControl() {
+        QFETCH(QString, control);
+        QFETCH(int, role);
+        QFETCH(QString, name);
+        startOn(buildRoad(shapeFor(Side::Right)));
+        QWidget* widget = controls().at(control);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(accessible);
+        QCOMPARE(int(accessible->role()), role);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        if (control == "Text1")
+            QVERIFY(accessible->state().readOnly);
+    }
+
+    // A damaged count can put most progress values past the maximum; they are throttled
+    // like the rest, so the event loop runs a few times a frame, not once a record.
+    void progressPastTheMaximumIsThrottled() {
+        RoadShape shape = shapeFor(Side::None);
+        shape.primaryCount = 5000;
+        shape.secondaryCount = 0;
+        Bytes bytes = buildRoad(shape);
+        putInt32(bytes, primaryFieldOffset(shape.primaryCount, 0), -4000); // secondary count
+        startOn(bytes);
+        int loopRuns = 0;
+        QObject counter;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, &counter, [&loopRuns] { ++loopRuns; });
+        ticker.start(0);
+        form->Text2->setText(QStringLiteral("50"));
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        ticker.stop();
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(form->ProgressBar1->maximum(), 1000);
+        QVERIFY2(loopRuns < 100, qPrintable(QString::number(loopRuns)));
     }
 
     // The option buttons form one tab stop, as a group of them does.

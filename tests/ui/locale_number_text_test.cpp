@@ -59,6 +59,22 @@ private slots:
         QCOMPARE(QString::fromStdString(LocaleNumberText(QLocale(locale)).integralText(value)),
                  text);
     }
+
+    // Whatever the window shows as a speed, "Change" takes as it stands, in every locale.
+    void shownSpeedIsAcceptedUnedited() {
+        const QList<QLocale> locales =
+            QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyCountry);
+        QVERIFY(locales.size() > 100);
+        for (const QLocale& locale : locales) {
+            const LocaleNumberText numbers(locale);
+            for (const double speed : {-35.0, 0.0, 120.0, 1234.0}) {
+                const std::string shown = numbers.integralText(speed);
+                const auto read = numbers.toNumber(shown);
+                QVERIFY2(read && *read == speed,
+                         qPrintable(locale.name() + ": " + QString::fromStdString(shown)));
+            }
+        }
+    }
 };
 
 QTEST_MAIN(LocaleNumberTextTest)
