@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor_interfaces.h"
+#include "form_description.h"
 #include "locale_number_text.h"
 #include "road_file.h"
 #include "window_progress.h"
@@ -60,6 +61,8 @@ protected:
 
 private:
     void createControls();
+    QWidget* createControl(const form::Control& spec, QWidget* parent);
+    QWidget* controlWidget(form::Id id) const;
     void connectControls();
     void Command1_Click();
     void Option1_Click();

@@ -18,40 +18,31 @@ namespace quillet::ui {
 
 namespace {
 
-// The layout is given in twips; 15 twips make one device-independent pixel.
-constexpr int px(int twips) {
-    return (twips + 7) / 15;
-}
-QRect twips(int left, int top, int width, int height) {
-    return {px(left), px(top), px(width), px(height)};
+constexpr int SpeedBoxTypedLength = form::SpeedBoxTypedLength;
+
+QRect pixels(const form::Rect& rect) {
+    return {form::toPixels(rect.left), form::toPixels(rect.top), form::toPixels(rect.width),
+            form::toPixels(rect.height)};
 }
 
-constexpr int SpeedBoxTypedLength = 3;
-const QColor CaptionBlue(0, 0, 192);
-const QColor SpeedRed(128, 0, 0);
+QString text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
-// The classic font where the system has it, else fonts of about its width. The regular
-// text (the unit and the credit line) falls back to narrow faces, since the common
-// substitutes are wider than the original and the credit line's box is fixed.
-QFont classicFont(bool bold) {
+QColor colour(const form::Rgb& rgb) {
+    return {rgb.red, rgb.green, rgb.blue};
+}
+
+// The classic font where the system has it, else the first substitute it has.
+QFont qtFont(const form::Font& description) {
     QFont font;
-    font.setFamilies(
-        bold ? QStringList{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                           QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                           QStringLiteral("DejaVu Sans")}
-             : QStringList{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                           QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial Narrow"),
-                           QStringLiteral("DejaVu Sans Condensed")});
-    font.setPointSizeF(8.25);
-    font.setBold(bold);
+    QStringList families;
+    for (const std::string_view face : description.faces)
+        families << text(face);
+    font.setFamilies(families);
+    font.setPointSizeF(description.points);
+    font.setBold(description.bold);
     return font;
-}
-
-QFont captionFont() {
-    return classicFont(true);
-}
-QFont defaultFont() {
-    return classicFont(false);
 }
 
 // Text colour of a control inside a frame: the frame's caption colour is its own.
@@ -59,24 +50,6 @@ QPalette plainText(const QPalette& base) {
     QPalette result = base;
     result.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
     return result;
-}
-
-QGroupBox* makeFrame(const QString& caption, const QRect& rect, QWidget* parent) {
-    auto* frame = new QGroupBox(caption, parent);
-    frame->setGeometry(rect);
-    frame->setFont(captionFont());
-    QPalette captionPalette = frame->palette();
-    captionPalette.setColor(QPalette::WindowText, CaptionBlue);
-    frame->setPalette(captionPalette);
-    return frame;
-}
-
-QRadioButton* makeOption(const QString& caption, const QRect& rect, QGroupBox* frame) {
-    auto* option = new QRadioButton(caption, frame);
-    option->setGeometry(rect);
-    option->setFont(captionFont());
-    option->setPalette(plainText(frame->palette()));
-    return option;
 }
 
 void showError(QWidget* parent, const QString& message) {
@@ -89,10 +62,10 @@ Form1::Form1(RoadLocation location, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       location_(std::move(location)), reportError_(showError), beep_(QApplication::beep) {
-    setWindowTitle(QStringLiteral("Quillet 0.1 for KESTREL"));
+    setWindowTitle(text(form::Title));
     setWindowIcon(QIcon(QStringLiteral(":/quillet.png")));
-    setFont(defaultFont());
-    setGeometry(twips(4815, 2715, 4905, 1980));
+    setFont(qtFont(form::DefaultFont));
+    setGeometry(pixels(form::ClientArea));
     setFixedSize(size());
     createControls();
     connectControls();
@@ -101,62 +74,106 @@ Form1::Form1(RoadLocation location, QWidget* parent)
 
 Form1::~Form1() = default;
 
-void Form1::createControls() {
-    Frame2 = makeFrame(QStringLiteral("Speed-traffic"), twips(2520, 120, 2295, 1095), this);
+QWidget* Form1::controlWidget(form::Id id) const {
+    switch (id) {
+    case form::Id::Form1:
+        return const_cast<Form1*>(this);
+    case form::Id::Frame1:
+        return Frame1;
+    case form::Id::Frame2:
+        return Frame2;
+    case form::Id::Option1:
+        return Option1;
+    case form::Id::Option2:
+        return Option2;
+    case form::Id::Text1:
+        return Text1;
+    case form::Id::Text2:
+        return Text2;
+    case form::Id::Label1:
+        return Label1;
+    case form::Id::Command1:
+        return Command1;
+    case form::Id::ProgressBar1:
+        return ProgressBar1;
+    }
+    return nullptr;
+}
 
-    Text2 = new QLineEdit(Frame2);
-    Text2->setGeometry(twips(240, 480, 735, 285));
-    Text2->setFont(captionFont());
+QWidget* Form1::createControl(const form::Control& spec, QWidget* parent) {
+    const QString caption = text(spec.caption);
+    switch (spec.id) {
+    case form::Id::Frame1:
+        return Frame1 = new QGroupBox(caption, parent);
+    case form::Id::Frame2:
+        return Frame2 = new QGroupBox(caption, parent);
+    case form::Id::Option1:
+        return Option1 = new QRadioButton(caption, parent);
+    case form::Id::Option2:
+        return Option2 = new QRadioButton(caption, parent);
+    case form::Id::Text1:
+        return Text1 = new QLineEdit(caption, parent);
+    case form::Id::Text2:
+        return Text2 = new QLineEdit(caption, parent);
+    case form::Id::Label1:
+        return Label1 = new QLabel(caption, parent);
+    case form::Id::Command1:
+        return Command1 = new QPushButton(caption, parent);
+    case form::Id::ProgressBar1:
+        return ProgressBar1 = new QProgressBar(parent);
+    case form::Id::Form1:
+        break;
+    }
+    return nullptr;
+}
+
+void Form1::createControls() {
+    for (const form::Control& spec : form::Controls) {
+        QWidget* widget = createControl(spec, controlWidget(spec.container));
+        widget->setObjectName(text(spec.name));
+        widget->setGeometry(pixels(spec.rect));
+        widget->setFont(qtFont(form::fontFor(spec.font)));
+        if (!spec.tabStop)
+            widget->setFocusPolicy(Qt::NoFocus);
+        QPalette palette = widget->palette();
+        if (spec.kind == form::Kind::Frame || spec.kind == form::Kind::OptionButton ||
+            spec.kind == form::Kind::Label)
+            palette = plainText(palette);
+        if (spec.textColour)
+            palette.setColor(spec.kind == form::Kind::TextBox ? QPalette::Text
+                                                              : QPalette::WindowText,
+                             colour(*spec.textColour));
+        if (spec.buttonFaceBackground)
+            palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+        widget->setPalette(palette);
+    }
+
     Text2->setAlignment(Qt::AlignCenter);
     Text2->setMaxLength(SpeedBoxTypedLength);
-    QPalette speedPalette = palette();
-    speedPalette.setColor(QPalette::Text, SpeedRed);
-    Text2->setPalette(speedPalette);
-    Text2->setAccessibleName(QStringLiteral("Speed in km/h"));
+    Text2->setAccessibleName(text(form::SpeedBoxAccessibleName));
 
-    Command1 = new QPushButton(QStringLiteral("Change"), Frame2);
-    Command1->setGeometry(twips(1150, 450, 975, 340));
-    Command1->setFont(captionFont());
     // A style sheet, because a palette colour is ignored by some platform styles.
+    const QColor green = colour(*form::control(form::Id::Command1).faceColour);
     Command1->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: rgb(128, 255, 128); color: black;"
+        QStringLiteral("QPushButton { background-color: %1; color: black;"
                        " border: 1px solid rgb(64, 64, 64); border-radius: 2px; }"
-                       "QPushButton:pressed { background-color: rgb(96, 216, 96); }"
-                       "QPushButton:focus { border: 2px solid rgb(0, 0, 0); }"));
+                       "QPushButton:pressed { background-color: %2; }"
+                       "QPushButton:focus { border: 2px solid rgb(0, 0, 0); }")
+            .arg(green.name(), green.darker(125).name()));
 
-    Label1 = new QLabel(QStringLiteral("km/h"), Frame2);
-    Label1->setGeometry(twips(400, 800, 495, 255));
-    Label1->setFont(defaultFont());
-    Label1->setPalette(plainText(Frame2->palette()));
-
-    Frame1 = makeFrame(QStringLiteral("Traffic"), twips(120, 120, 2295, 1095), this);
-
-    Option1 = makeOption(QStringLiteral("Left-hand drive"), twips(120, 600, 1695, 255), Frame1);
-
-    Option2 = makeOption(QStringLiteral("Right-hand drive"), twips(120, 240, 1935, 255), Frame1);
-
-    Text1 = new QLineEdit(QStringLiteral("I. Lind, il@example.org, 2006"), this);
-    Text1->setGeometry(twips(1560, 1680, 1935, 255));
     Text1->setReadOnly(true);
-    Text1->setFocusPolicy(Qt::NoFocus);
     Text1->setFrame(false);
     Text1->setCursorPosition(0);
-    QPalette creditPalette = palette();
-    creditPalette.setColor(QPalette::Base, creditPalette.color(QPalette::Button));
-    Text1->setPalette(creditPalette);
     Text1->setAccessibleName(Text1->text());
 
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setGeometry(twips(120, 1320, 4695, 255));
-    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setRange(0, form::ProgressInitialMaximum);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
-    ProgressBar1->setFocusPolicy(Qt::NoFocus);
-    ProgressBar1->setAccessibleName(QStringLiteral("Progress"));
+    ProgressBar1->setAccessibleName(text(form::ProgressAccessibleName));
 
-    setTabOrder(Option2, Option1);
-    setTabOrder(Option1, Command1);
-    setTabOrder(Command1, Text2);
+    const auto order = form::tabOrder();
+    for (std::size_t index = 1; index < order.size; ++index)
+        setTabOrder(controlWidget(order.ids[index - 1]), controlWidget(order.ids[index]));
 }
 
 void Form1::connectControls() {
