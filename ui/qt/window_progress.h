@@ -1,20 +1,17 @@
 #pragma once
 
 #include "editor_interfaces.h"
-
-#include <QElapsedTimer>
+#include "progress_throttle.h"
 
 class QProgressBar;
 
 namespace quillet::ui {
 
-// ProgressSink over a progress bar. An operation reports every record, far more often than
-// a screen can show: the bar is repainted about 60 times a second at most, and each time
-// paint and system events get through, so that a long run never looks frozen. User input
-// waits until the operation is over.
+// ProgressSink over a progress bar. Each time the bar is shown, paint and system events get
+// through, so that a long run never looks frozen; user input waits until the run is over.
 class WindowProgress final : public ProgressSink {
 public:
-    explicit WindowProgress(QProgressBar& bar);
+    explicit WindowProgress(QProgressBar& bar) : bar_(bar) {}
     void SetMax(float maximum) override;
     void SetValue(float value) override;
 
@@ -22,9 +19,7 @@ private:
     void show(int value);
 
     QProgressBar& bar_;
-    int maximum_ = 100;
-    int callsUntilClockCheck_ = 0;
-    QElapsedTimer sinceShown_;
+    form::ProgressThrottle throttle_;
 };
 
 } // namespace quillet::ui

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <optional>
+
+namespace quillet::form {
+
+// Decides which progress values a window shows. An operation reports every record, far more
+// often than a screen can show: a value shows about 60 times a second at most, except the
+// start, the drop back to 0 and the first value that fills the bar, which always show.
+class ProgressThrottle {
+public:
+    // The bar's range is 0 to the returned maximum. A maximum of 0 or below (a file of one
+    // record or none) gives an empty bar: a range of 0 to 0 would make a busy indicator.
+    int setMax(float maximum);
+    // The bar position to show for `value` now, or nothing when it need not show.
+    std::optional<int> value(float value) {
+        const int units = clampedUnits(value);
+        const bool fills = maximum_ > 0 && units == maximum_ && shown_ != units;
+        if (!(value > 0) || fills)
+            return shownNow(units);
+        // Called once a record: everything else here stays off that path.
+        if (--callsUntilClockCheck_ > 0)
+            return std::nullopt;
+        return dueAt(units);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    // Progress values are record counts, so whole numbers: truncation is exact.
+    static int toBarUnits(float value) {
+        if (!(value > 0))
+            return 0;
+        if (value >= static_cast<float>(std::numeric_limits<int>::max()))
+            return std::numeric_limits<int>::max();
+        return static_cast<int>(value);
+    }
+    // Values past the maximum (a damaged count can make most of them so) fill the bar.
+    int clampedUnits(float value) const {
+        return std::clamp(toBarUnits(value), 0, std::max(maximum_, 0));
+    }
+    int shownNow(int units) {
+        lastShown_ = Clock::now();
+        shown_ = units;
+        return units;
+    }
+    std::optional<int> dueAt(int units);
+
+    int maximum_ = 100;
+    int shown_ = 0;
+    int callsUntilClockCheck_ = 0;
+    Clock::time_point lastShown_ = Clock::now();
+};
+
+} // namespace quillet::form
