@@ -81,6 +81,11 @@ inline constexpr int ProgressInitialMaximum = 100;
 inline constexpr Rgb CaptionBlue{0, 0, 192};
 inline constexpr Rgb SpeedRed{128, 0, 0};
 inline constexpr Rgb ChangeGreen{128, 255, 128};
+inline constexpr Rgb ChangeGreenPressed{102, 204, 102};
+
+// The title of every message box, and what a failed start-up adds to its reason.
+inline constexpr std::string_view MessageTitle = "Quillet";
+inline constexpr std::string_view StartupFailureNote = "\n\nQuillet cannot go on and will close.";
 
 inline constexpr Font CaptionFont{
     {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans"},

@@ -53,7 +53,7 @@ QPalette plainText(const QPalette& base) {
 }
 
 void showError(QWidget* parent, const QString& message) {
-    QMessageBox::critical(parent, QStringLiteral("Quillet"), message);
+    QMessageBox::critical(parent, text(form::MessageTitle), message);
 }
 
 } // namespace
@@ -154,12 +154,13 @@ void Form1::createControls() {
 
     // A style sheet, because a palette colour is ignored by some platform styles.
     const QColor green = colour(*form::control(form::Id::Command1).faceColour);
+    const QColor pressed = colour(form::ChangeGreenPressed);
     Command1->setStyleSheet(
         QStringLiteral("QPushButton { background-color: %1; color: black;"
                        " border: 1px solid rgb(64, 64, 64); border-radius: 2px; }"
                        "QPushButton:pressed { background-color: %2; }"
                        "QPushButton:focus { border: 2px solid rgb(0, 0, 0); }")
-            .arg(green.name(), green.darker(125).name()));
+            .arg(green.name(), pressed.name()));
 
     Text1->setReadOnly(true);
     Text1->setFrame(false);
@@ -206,8 +207,7 @@ bool Form1::Form_Load() {
     } catch (const std::exception& error) {
         loading_ = false;
         ProgressBar1->setValue(0);
-        reportError_(this, QString::fromStdString(error.what()) +
-                               QStringLiteral("\n\nQuillet cannot go on and will close."));
+        reportError_(this, QString::fromStdString(error.what()) + text(form::StartupFailureNote));
         return false;
     }
 }

@@ -3,6 +3,7 @@
 #include "road_image.h"
 #include "road_layout.h"
 #include "unwritable.h"
+#include "window_cases.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -304,9 +305,9 @@ private slots:
     void windowIsTheFixedClassicWindow() {
         startOn(buildRoad(shapeFor(Side::Right)));
         QCOMPARE(form->windowTitle(), QStringLiteral("Quillet 0.1 for KESTREL"));
-        QCOMPARE(form->size(), QSize(327, 132));
+        QCOMPARE(form->size(), QSize(ClientWidth, ClientHeight));
         QCOMPARE(form->minimumSize(), form->maximumSize());
-        QCOMPARE(form->geometry().topLeft(), QPoint(321, 181));
+        QCOMPARE(form->geometry().topLeft(), QPoint(ClientLeft, ClientTop));
         const Qt::WindowFlags flags = form->windowFlags();
         QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
@@ -320,16 +321,10 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QRect>("rect");
         QTest::addColumn<QString>("parent");
-        // Twips divided by 15.
-        QTest::newRow("Frame2") << "Frame2" << QRect(168, 8, 153, 73) << "Form1";
-        QTest::newRow("Text2") << "Text2" << QRect(16, 32, 49, 19) << "Frame2";
-        QTest::newRow("Command1") << "Command1" << QRect(77, 30, 65, 23) << "Frame2";
-        QTest::newRow("Label1") << "Label1" << QRect(27, 53, 33, 17) << "Frame2";
-        QTest::newRow("Frame1") << "Frame1" << QRect(8, 8, 153, 73) << "Form1";
-        QTest::newRow("Option1") << "Option1" << QRect(8, 40, 113, 17) << "Frame1";
-        QTest::newRow("Option2") << "Option2" << QRect(8, 16, 129, 17) << "Frame1";
-        QTest::newRow("Text1") << "Text1" << QRect(104, 112, 129, 17) << "Form1";
-        QTest::newRow("ProgressBar1") << "ProgressBar1" << QRect(8, 88, 313, 17) << "Form1";
+        for (const ExpectedPlace& place : ExpectedPlaces)
+            QTest::newRow(place.control)
+                << place.control << QRect(place.left, place.top, place.width, place.height)
+                << place.container;
     }
     void controlsStandWhereTheLayoutSays() {
         QFETCH(QString, control);
@@ -429,7 +424,10 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited << QApplication::focusWidget();
         }
-        QCOMPARE(visited, (QList<QWidget*>{form->Command1, form->Text2, form->Option2}));
+        QList<QWidget*> expected;
+        for (const char* name : TabStopsAfterOption2)
+            expected << controls().at(name);
+        QCOMPARE(visited, expected);
         QCOMPARE(form->Text1->focusPolicy(), Qt::NoFocus);
         QVERIFY(form->Text1->isReadOnly());
     }

@@ -1,0 +1,532 @@
+#include "form1.h"
+#include "side_conversion.h"
+#include "speed_change.h"
+#include "startup_reading.h"
+#include "win32_text.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace quillet::win32 {
+
+namespace {
+
+constexpr wchar_t WindowClass[] = L"QuilletForm1";
+constexpr int FirstControlId = 100;
+constexpr int IconResource = 1;
+// A fixed single border with the system menu and its close box, and nothing to resize.
+constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD WindowExStyle = 0;
+
+COLORREF colourRef(const form::Rgb& rgb) {
+    return RGB(rgb.red, rgb.green, rgb.blue);
+}
+
+RECT pixels(const form::Rect& twips, int dpi) {
+    const int left = form::toPixels(twips.left, dpi);
+    const int top = form::toPixels(twips.top, dpi);
+    return {left, top, left + form::toPixels(twips.width, dpi),
+            top + form::toPixels(twips.height, dpi)};
+}
+
+// The first face of the list that the system has as an outline font: a bitmap font, as the
+// original is on Windows, would not scale with the screen.
+std::wstring availableFace(const form::Font& font) {
+    HDC screen = ::GetDC(nullptr);
+    std::wstring chosen;
+    for (const std::string_view face : font.faces) {
+        LOGFONTW wanted{};
+        wanted.lfCharSet = DEFAULT_CHARSET;
+        const std::wstring name = toUtf16(face);
+        std::wcsncpy(wanted.lfFaceName, name.c_str(), LF_FACESIZE - 1);
+        bool outline = false;
+        ::EnumFontFamiliesExW(
+            screen, &wanted,
+            [](const LOGFONTW*, const TEXTMETRICW*, DWORD type, LPARAM found) -> int {
+                if (!(type & TRUETYPE_FONTTYPE))
+                    return 1;
+                *reinterpret_cast<bool*>(found) = true;
+                return 0;
+            },
+            reinterpret_cast<LPARAM>(&outline), 0);
+        if (outline) {
+            chosen = name;
+            break;
+        }
+    }
+    ::ReleaseDC(nullptr, screen);
+    return chosen;
+}
+
+FontHandle makeFont(const form::Font& font, int dpi) {
+    static const std::wstring captionFace = availableFace(form::CaptionFont);
+    static const std::wstring defaultFace = availableFace(form::DefaultFont);
+    LOGFONTW description{};
+    // Sized in points, so that the text grows with the screen's dots per inch.
+    description.lfHeight = -static_cast<LONG>(std::lround(font.points * dpi / 72.0));
+    description.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
+    description.lfCharSet = static_cast<BYTE>(font.characterSet);
+    const std::wstring& face = &font == &form::CaptionFont ? captionFace : defaultFace;
+    std::wcsncpy(description.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    return FontHandle(::CreateFontIndirectW(&description));
+}
+
+struct WindowKind {
+    const wchar_t* className;
+    DWORD style;
+    DWORD exStyle;
+};
+
+WindowKind windowKind(const form::Control& spec) {
+    switch (spec.kind) {
+    case form::Kind::Frame:
+        return {L"BUTTON", BS_GROUPBOX, 0};
+    case form::Kind::TextBox:
+        return {L"EDIT",
+                static_cast<DWORD>(ES_AUTOHSCROLL | (spec.centred ? ES_CENTER : ES_LEFT) |
+                                   (spec.readOnly ? ES_READONLY : 0)),
+                spec.readOnly ? 0u : static_cast<DWORD>(WS_EX_CLIENTEDGE)};
+    case form::Kind::PushButton:
+        // Drawn here: a themed push button ignores every colour it is given.
+        return {L"BUTTON", static_cast<DWORD>(spec.faceColour ? BS_OWNERDRAW : BS_PUSHBUTTON), 0};
+    case form::Kind::Label:
+        return {L"STATIC", SS_LEFT | SS_NOPREFIX, 0};
+    case form::Kind::OptionButton:
+        // Not an automatic one: the window decides when a selection runs its conversion.
+        return {L"BUTTON", BS_RADIOBUTTON, 0};
+    case form::Kind::ProgressBar:
+        return {PROGRESS_CLASSW, 0, 0};
+    }
+    return {L"STATIC", 0, 0};
+}
+
+std::vector<std::size_t> indexesInTabOrder() {
+    std::vector<std::size_t> order(form::Controls.size());
+    for (std::size_t index = 0; index < order.size(); ++index)
+        order[index] = index;
+    std::sort(order.begin(), order.end(), [](std::size_t left, std::size_t right) {
+        return form::Controls[left].tabIndex < form::Controls[right].tabIndex;
+    });
+    return order;
+}
+
+std::wstring windowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)), L'\0');
+    ::GetWindowTextW(window, text.data(), static_cast<int>(text.size() + 1));
+    return text;
+}
+
+// A frame as the layout wants it: an etched border with the caption set into it, in the
+// caption's colour. Drawn here, because a themed group box, and Wine's, draw the caption in
+// a colour of their own whatever the window asks for.
+void paintFrame(HWND frame, HDC dc, const form::Control& spec) {
+    RECT rect;
+    ::GetClientRect(frame, &rect);
+    const std::wstring caption = windowText(frame);
+    const Selection font(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(frame, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+    RECT border = rect;
+    border.top += extent.cy / 2;
+    ::DrawEdge(dc, &border, EDGE_ETCHED, BF_RECT);
+    const int dpi = static_cast<int>(::GetDpiForWindow(frame));
+    const int indent = ::MulDiv(6, dpi, 96);
+    const int gap = ::MulDiv(2, dpi, 96);
+    RECT label{rect.left + indent, rect.top, rect.left + indent + extent.cx + 2 * gap,
+               rect.top + extent.cy};
+    ::FillRect(dc, &label, ::GetSysColorBrush(COLOR_BTNFACE));
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, spec.textColour ? colourRef(*spec.textColour) : ::GetSysColor(COLOR_BTNTEXT));
+    ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &label,
+                DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+LRESULT CALLBACK frameProcedure(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR spec) {
+    const auto& control = *reinterpret_cast<const form::Control*>(spec);
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = ::BeginPaint(frame, &paint);
+        paintFrame(frame, dc, control);
+        ::EndPaint(frame, &paint);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        paintFrame(frame, reinterpret_cast<HDC>(wParam), control);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1; // the window's own background shows through
+    default:
+        return ::DefSubclassProc(frame, message, wParam, lParam);
+    }
+}
+
+void showError(HWND owner, const std::string& message) {
+    ::MessageBoxW(owner, toUtf16(message).c_str(), toUtf16(form::MessageTitle).c_str(),
+                  MB_OK | MB_ICONERROR);
+}
+
+} // namespace
+
+Form1::Form1(RoadLocation location)
+    : location_(std::move(location)), reportError_(showError),
+      beep_([] { ::MessageBeep(MB_OK); }) {
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    static const bool registered = [instance] {
+        const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX),
+                                           ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+        ::InitCommonControlsEx(&classes);
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = windowProcedure;
+        windowClass.hInstance = instance;
+        windowClass.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        windowClass.lpszClassName = WindowClass;
+        windowClass.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(IconResource));
+        windowClass.hIconSm = static_cast<HICON>(
+            ::LoadImageW(instance, MAKEINTRESOURCEW(IconResource), IMAGE_ICON,
+                         ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
+        return ::RegisterClassExW(&windowClass) != 0;
+    }();
+    if (!registered ||
+        !::CreateWindowExW(WindowExStyle, WindowClass, toUtf16(form::Title).c_str(), WindowStyle,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                           nullptr, instance, this))
+        throw std::runtime_error("Quillet cannot open its window.");
+    createControls();
+    progress_ = std::make_unique<BarProgress>(ProgressBar1);
+    layOut(static_cast<int>(::GetDpiForWindow(window_)), nullptr);
+}
+
+Form1::~Form1() {
+    if (window_)
+        ::DestroyWindow(window_);
+}
+
+HWND Form1::control(form::Id id) const {
+    if (id == form::Id::Form1)
+        return window_;
+    for (std::size_t index = 0; index < form::Controls.size(); ++index)
+        if (form::Controls[index].id == id)
+            return controls_[index];
+    return nullptr;
+}
+
+const form::Control* Form1::describe(HWND from) const {
+    const auto found = std::find(controls_.begin(), controls_.end(), from);
+    if (from == nullptr || found == controls_.end())
+        return nullptr;
+    return &form::Controls[static_cast<std::size_t>(found - controls_.begin())];
+}
+
+void Form1::createControls() {
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    const form::Control* previous = nullptr;
+    for (const std::size_t index : indexesInTabOrder()) {
+        const form::Control& spec = form::Controls[index];
+        const WindowKind kind = windowKind(spec);
+        // Each control is a group of its own, but for the option buttons, which form one.
+        const bool sameGroup = previous && previous->kind == form::Kind::OptionButton &&
+                               spec.kind == form::Kind::OptionButton;
+        const DWORD style = WS_CHILD | WS_VISIBLE | kind.style | (sameGroup ? 0 : WS_GROUP) |
+                            (spec.tabStop && spec.kind != form::Kind::OptionButton ? WS_TABSTOP : 0);
+        controls_[index] = ::CreateWindowExW(
+            kind.exStyle, kind.className, toUtf16(spec.caption).c_str(), style, 0, 0, 0, 0,
+            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(FirstControlId + index)),
+            instance, nullptr);
+        if (!controls_[index])
+            throw std::runtime_error("Quillet cannot open its window.");
+        if (spec.kind == form::Kind::Frame)
+            ::SetWindowSubclass(controls_[index], frameProcedure, 0,
+                                reinterpret_cast<DWORD_PTR>(&spec));
+        previous = &spec;
+    }
+    Frame1 = control(form::Id::Frame1);
+    Frame2 = control(form::Id::Frame2);
+    Option1 = control(form::Id::Option1);
+    Option2 = control(form::Id::Option2);
+    Text1 = control(form::Id::Text1);
+    Text2 = control(form::Id::Text2);
+    Label1 = control(form::Id::Label1);
+    Command1 = control(form::Id::Command1);
+    ProgressBar1 = control(form::Id::ProgressBar1);
+
+    ::SendMessageW(ProgressBar1, PBM_SETRANGE32, 0, form::ProgressInitialMaximum);
+    ::SendMessageW(Text2, EM_LIMITTEXT, form::SpeedBoxTypedLength, 0);
+}
+
+void Form1::layOut(int dpi, const RECT* suggested) {
+    dpi_ = dpi;
+    captionFont_ = makeFont(form::CaptionFont, dpi);
+    defaultFont_ = makeFont(form::DefaultFont, dpi);
+    for (std::size_t index = 0; index < form::Controls.size(); ++index) {
+        const form::Control& spec = form::Controls[index];
+        const RECT rect = pixels(form::inClientArea(spec), dpi);
+        ::SetWindowPos(controls_[index], nullptr, rect.left, rect.top, rect.right - rect.left,
+                       rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        HFONT font = (spec.font == form::FontRole::Caption ? captionFont_ : defaultFont_).get();
+        ::SendMessageW(controls_[index], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    // The client area, not the frame, stands where the layout says.
+    RECT frame = pixels(form::ClientArea, dpi);
+    ::AdjustWindowRectExForDpi(&frame, WindowStyle, FALSE, WindowExStyle, static_cast<UINT>(dpi));
+    if (suggested)
+        ::OffsetRect(&frame, suggested->left - frame.left, suggested->top - frame.top);
+    ::SetWindowPos(window_, nullptr, frame.left, frame.top, frame.right - frame.left,
+                   frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::InvalidateRect(window_, nullptr, TRUE);
+}
+
+LRESULT CALLBACK Form1::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Form1* form = nullptr;
+    if (message == WM_NCCREATE) {
+        form = static_cast<Form1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+        form->window_ = window;
+    } else {
+        form = reinterpret_cast<Form1*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    }
+    if (!form)
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        form->window_ = nullptr;
+        form->controls_ = {};
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+    return form->onMessage(message, wParam, lParam);
+}
+
+LRESULT Form1::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        onCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+        return 0;
+    case WM_CTLCOLORSTATIC:
+        return onControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam),
+                               false);
+    case WM_CTLCOLOREDIT:
+        return onControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam),
+                               true);
+    case WM_DRAWITEM:
+        onDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    case WM_DPICHANGED:
+        onDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case WM_CLOSE:
+        onClose();
+        return 0;
+    case WM_DESTROY:
+        if (quitOnDestroy_)
+            ::PostQuitMessage(0);
+        return 0;
+    default:
+        return ::DefWindowProcW(window_, message, wParam, lParam);
+    }
+}
+
+void Form1::onCommand(HWND from, int code) {
+    // Commands without a control (the dialog keys Enter and Escape) mean nothing here.
+    if (code != BN_CLICKED || from == nullptr)
+        return;
+    if (from == Option1 || from == Option2)
+        choose(from);
+    else if (from == Command1)
+        Command1_Click();
+}
+
+LRESULT Form1::onControlColour(HDC dc, HWND from, bool editable) {
+    const form::Control* spec = describe(from);
+    ::SetTextColor(dc, spec && spec->textColour
+                           ? colourRef(*spec->textColour)
+                           : ::GetSysColor(editable ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
+    // A read-only box, the credit line, asks as a static control: it gets the button face.
+    const int background = editable ? COLOR_WINDOW : COLOR_BTNFACE;
+    ::SetBkColor(dc, ::GetSysColor(background));
+    return reinterpret_cast<LRESULT>(::GetSysColorBrush(background));
+}
+
+void Form1::onDrawItem(const DRAWITEMSTRUCT& item) {
+    const form::Control* spec = describe(item.hwndItem);
+    if (!spec || !spec->faceColour)
+        return;
+    const bool pressed = item.itemState & ODS_SELECTED;
+    const bool focused = item.itemState & ODS_FOCUS;
+    HDC dc = item.hDC;
+    RECT rect = item.rcItem;
+    const BrushHandle face(
+        ::CreateSolidBrush(colourRef(pressed ? form::ChangeGreenPressed : *spec->faceColour)));
+    ::FillRect(dc, &rect, face.get());
+    if (focused) {
+        // The dark outline Windows gives the button that Enter or Space would press.
+        ::FrameRect(dc, &rect, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+        ::InflateRect(&rect, -1, -1);
+    }
+    ::DrawEdge(dc, &rect, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+
+    const std::wstring caption = windowText(item.hwndItem);
+    RECT textRect = rect;
+    if (pressed)
+        ::OffsetRect(&textRect, 1, 1);
+    const Selection font(dc, captionFont_.get());
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+    ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &textRect,
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (focused) {
+        const int inset = ::MulDiv(3, dpi_, 96);
+        ::InflateRect(&rect, -inset, -inset);
+        ::DrawFocusRect(dc, &rect);
+    }
+}
+
+void Form1::onDpiChanged(int dpi, const RECT& suggested) {
+    layOut(dpi, &suggested);
+}
+
+void Form1::onClose() {
+    // A close during a run waits for its end, so that no run is cut off half-way.
+    if (busy_) {
+        closeRequested_ = true;
+        return;
+    }
+    ::DestroyWindow(window_);
+}
+
+bool Form1::Form_Load() {
+    loading_ = true;
+    try {
+        state_ = ReadStartupState(location_, *this, numbers_);
+        loading_ = false;
+        return true;
+    } catch (const std::exception& error) {
+        loading_ = false;
+        progress_->reset();
+        reportError_(window_, error.what() + std::string(form::StartupFailureNote));
+        return false;
+    }
+}
+
+void Form1::Show() {
+    ::ShowWindow(window_, SW_SHOW);
+    ::UpdateWindow(window_);
+    // The side the file has, or else the first tab stop.
+    HWND first = ::SendMessageW(Option1, BM_GETCHECK, 0, 0) == BST_CHECKED ? Option1
+                 : ::SendMessageW(Option2, BM_GETCHECK, 0, 0) == BST_CHECKED
+                     ? Option2
+                     : ::GetNextDlgTabItem(window_, nullptr, FALSE);
+    ::SetFocus(first);
+}
+
+void Form1::Option1_Click() {
+    runConversion(Option1, [this] { ConvertToLeftHand(location_, *progress_, beep_); });
+}
+
+void Form1::Option2_Click() {
+    runConversion(Option2, [this] { ConvertToRightHand(location_, *progress_, beep_); });
+}
+
+void Form1::Command1_Click() {
+    runOperation([this] { ChangeSpeed(location_, state_, *this, numbers_, *progress_); });
+}
+
+void Form1::choose(HWND option) {
+    // A click on the button already selected changes nothing.
+    if (::SendMessageW(option, BM_GETCHECK, 0, 0) == BST_CHECKED)
+        return;
+    showSelection(option);
+    if (option == Option1)
+        Option1_Click();
+    else
+        Option2_Click();
+}
+
+void Form1::showSelection(HWND selected) {
+    for (HWND option : {Option1, Option2}) {
+        ::SendMessageW(option, BM_SETCHECK, option == selected ? BST_CHECKED : BST_UNCHECKED, 0);
+        // The group's tab stop is its selected button. With none selected the group has none:
+        // focus on a button that is not selected would select it, and convert the file.
+        const LONG_PTR style = ::GetWindowLongPtrW(option, GWL_STYLE);
+        ::SetWindowLongPtrW(option, GWL_STYLE,
+                            option == selected ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+    }
+}
+
+void Form1::runConversion(HWND chosen, const std::function<void()>& conversion) {
+    runOperation([this, chosen, conversion] {
+        try {
+            conversion();
+            convertedSide_ = chosen;
+        } catch (...) {
+            // Back to the side the file has, so that choosing the side again runs it again.
+            showSelection(convertedSide_);
+            throw;
+        }
+    });
+}
+
+void Form1::runOperation(const std::function<void()>& operation) {
+    // Paint and posted messages get through during a run, and a click that reaches a control
+    // anyway must not start a second run inside the first: it waits for the first to end.
+    if (busy_) {
+        pending_ = operation;
+        return;
+    }
+    busy_ = true;
+    try {
+        operation();
+    } catch (const std::exception& error) {
+        busy_ = false;
+        progress_->reset();
+        if (loading_)
+            throw; // the start-up reading reports it
+        reportError_(window_, error.what());
+    }
+    busy_ = false;
+    if (closeRequested_) {
+        pending_ = nullptr;
+        ::DestroyWindow(window_);
+        return;
+    }
+    if (const auto next = std::exchange(pending_, nullptr))
+        runOperation(next);
+}
+
+void Form1::SelectRightHand() {
+    choose(Option2);
+}
+
+void Form1::SelectLeftHand() {
+    choose(Option1);
+}
+
+void Form1::SetSpeedText(const std::string& text) {
+    // WM_SETTEXT is not held to the typing limit: a faster speed from the file shows in full.
+    ::SetWindowTextW(Text2, toUtf16(text).c_str());
+}
+
+std::string Form1::GetSpeedText() {
+    return toUtf8(windowText(Text2));
+}
+
+int runMessageLoop(HWND window) {
+    MSG message;
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (::IsWindow(window) && ::IsDialogMessageW(window, &message))
+            continue;
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+} // namespace quillet::win32
