@@ -6,6 +6,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace quillet {
@@ -26,6 +27,18 @@ OVERLAPPED at(std::int64_t offset) {
     where.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
     return where;
 }
+// A path past MAX_PATH opens only in its extended form, whatever the manifest says, unless
+// long paths are also switched on for the whole system.
+std::wstring extendedForm(const std::filesystem::path& file) {
+    std::wstring path = file.native();
+    if (path.size() < MAX_PATH - 12 || path.starts_with(L"\\\\?\\"))
+        return path;
+    // The extended form is taken as it stands: only backslashes separate its parts.
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    if (path.starts_with(L"\\\\"))
+        return L"\\\\?\\UNC\\" + path.substr(2);
+    return L"\\\\?\\" + path;
+}
 } // namespace
 
 std::string displayPath(const std::filesystem::path& path) {
@@ -35,12 +48,13 @@ std::string displayPath(const std::filesystem::path& path) {
 
 NativeFile::NativeFile(const std::filesystem::path& file) : path_(file) {
     const std::string shown = displayPath(file);
-    const DWORD attributes = ::GetFileAttributesW(file.c_str());
+    const std::wstring opened = extendedForm(file);
+    const DWORD attributes = ::GetFileAttributesW(opened.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         throw RoadError(ErrorKind::FileAccess, shown + " is a folder, not a road file.");
     // Shared for reading and writing: the start-up reading keeps its handle open while a
     // conversion opens, writes and closes a second one.
-    handle_ = ::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE,
+    handle_ = ::CreateFileW(opened.c_str(), GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) {

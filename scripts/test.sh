@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the suite, the suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzer for about a minute, and the
-# core's suite cross-built for Windows under Wine. Exits non-zero on any failure.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzer for about a minute, and
+# Quillet.exe cross-built for Windows with the core's and the Win32 window's suites run under
+# Wine. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-scripts/install-missing.sh "${BUILD_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+scripts/install-missing.sh "${BUILD_PACKAGES[@]}" "${WINDOW_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" \
+  "${TEST_PACKAGES[@]}"
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
@@ -51,10 +53,19 @@ if [ "$fuzz_status" -ne 0 ]; then
   exit "$fuzz_status"
 fi
 
-step "Core tests for Windows, under Wine"
+step "Quillet.exe and the Windows tests, under Wine"
 cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_WERROR=ON -DQUILLET_BUILD_UI=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_WERROR=ON >/dev/null
 cmake --build build/windows -j "$jobs"
+# Quillet.exe must need nothing beyond what every Windows has.
+imports=$(x86_64-w64-mingw32-objdump -p build/windows/ui/win32/Quillet.exe | sed -n 's/^\s*DLL Name: //p')
+echo "Quillet.exe imports:" $imports
+if printf '%s\n' "$imports" | grep -qviE '^(kernel32|user32|gdi32|comctl32|msvcrt)\.dll$'; then
+  echo "Quillet.exe imports a DLL that Windows does not have of its own." >&2
+  exit 1
+fi
 scripts/run-under-wine.sh build/windows/tests/core_tests.exe --gtest_brief=1
+scripts/run-under-wine.sh --display build/windows/tests/ui/win32/win32_window_tests.exe \
+  --gtest_brief=1
 
 printf '\nAll tests passed.\n'

@@ -63,7 +63,10 @@ TEST_P(FolderName, HoldsAWorkingRoadFile) {
 INSTANTIATE_TEST_SUITE_P(Names, FolderName,
                          ::testing::Values(utf8(u8"Games"), utf8(u8"My Games"),
                                            utf8(u8"Stra\u00dfe \u010c\u0158"),
-                                           utf8(u8"\u9053\u8def")),
+                                           utf8(u8"\u9053\u8def"),
+                                           utf8(u8"\u0414\u043e\u0440\u043e\u0433\u0438"),
+                                           // Past MAX_PATH with the temporary folder before it.
+                                           std::string(240, 'x')),
                          [](const auto& row) { return "Name" + std::to_string(row.index); });
 
 } // namespace

@@ -98,8 +98,9 @@ WindowKind windowKind(const form::Control& spec) {
     case form::Kind::Label:
         return {L"STATIC", SS_LEFT | SS_NOPREFIX, 0};
     case form::Kind::OptionButton:
-        // Not an automatic one: the window decides when a selection runs its conversion.
-        return {L"BUTTON", BS_RADIOBUTTON, 0};
+        // Automatic, so that the arrow keys click it as in any dialog; which button is
+        // selected is the window's to say (see showSelection).
+        return {L"BUTTON", BS_AUTORADIOBUTTON, 0};
     case form::Kind::ProgressBar:
         return {PROGRESS_CLASSW, 0, 0};
     }
@@ -142,7 +143,8 @@ void paintFrame(HWND frame, HDC dc, const form::Control& spec) {
                rect.top + extent.cy};
     ::FillRect(dc, &label, ::GetSysColorBrush(COLOR_BTNFACE));
     ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, spec.textColour ? colourRef(*spec.textColour) : ::GetSysColor(COLOR_BTNTEXT));
+    ::SetTextColor(dc,
+                   spec.textColour ? colourRef(*spec.textColour) : ::GetSysColor(COLOR_BTNTEXT));
     ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &label,
                 DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
@@ -176,8 +178,7 @@ void showError(HWND owner, const std::string& message) {
 } // namespace
 
 Form1::Form1(RoadLocation location)
-    : location_(std::move(location)), reportError_(showError),
-      beep_([] { ::MessageBeep(MB_OK); }) {
+    : location_(std::move(location)), reportError_(showError), beep_([] { ::MessageBeep(MB_OK); }) {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     static const bool registered = [instance] {
         const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX),
@@ -196,10 +197,9 @@ Form1::Form1(RoadLocation location)
                          ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
         return ::RegisterClassExW(&windowClass) != 0;
     }();
-    if (!registered ||
-        !::CreateWindowExW(WindowExStyle, WindowClass, toUtf16(form::Title).c_str(), WindowStyle,
-                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                           nullptr, instance, this))
+    if (!registered || !::CreateWindowExW(WindowExStyle, WindowClass, toUtf16(form::Title).c_str(),
+                                          WindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                          CW_USEDEFAULT, nullptr, nullptr, instance, this))
         throw std::runtime_error("Quillet cannot open its window.");
     createControls();
     progress_ = std::make_unique<BarProgress>(ProgressBar1);
@@ -236,12 +236,13 @@ void Form1::createControls() {
         // Each control is a group of its own, but for the option buttons, which form one.
         const bool sameGroup = previous && previous->kind == form::Kind::OptionButton &&
                                spec.kind == form::Kind::OptionButton;
-        const DWORD style = WS_CHILD | WS_VISIBLE | kind.style | (sameGroup ? 0 : WS_GROUP) |
-                            (spec.tabStop && spec.kind != form::Kind::OptionButton ? WS_TABSTOP : 0);
+        const DWORD style =
+            WS_CHILD | WS_VISIBLE | kind.style | (sameGroup ? 0 : WS_GROUP) |
+            (spec.tabStop && spec.kind != form::Kind::OptionButton ? WS_TABSTOP : 0);
         controls_[index] = ::CreateWindowExW(
-            kind.exStyle, kind.className, toUtf16(spec.caption).c_str(), style, 0, 0, 0, 0,
-            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(FirstControlId + index)),
-            instance, nullptr);
+            kind.exStyle, kind.className, toUtf16(spec.caption).c_str(), style, 0, 0, 0, 0, window_,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(FirstControlId + index)), instance,
+            nullptr);
         if (!controls_[index])
             throw std::runtime_error("Quillet cannot open its window.");
         if (spec.kind == form::Kind::Frame)
@@ -314,8 +315,7 @@ LRESULT Form1::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return onControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam),
                                false);
     case WM_CTLCOLOREDIT:
-        return onControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam),
-                               true);
+        return onControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), true);
     case WM_DRAWITEM:
         onDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
@@ -420,11 +420,7 @@ void Form1::Show() {
     ::ShowWindow(window_, SW_SHOW);
     ::UpdateWindow(window_);
     // The side the file has, or else the first tab stop.
-    HWND first = ::SendMessageW(Option1, BM_GETCHECK, 0, 0) == BST_CHECKED ? Option1
-                 : ::SendMessageW(Option2, BM_GETCHECK, 0, 0) == BST_CHECKED
-                     ? Option2
-                     : ::GetNextDlgTabItem(window_, nullptr, FALSE);
-    ::SetFocus(first);
+    ::SetFocus(selected_ ? selected_ : ::GetNextDlgTabItem(window_, nullptr, FALSE));
 }
 
 void Form1::Option1_Click() {
@@ -441,8 +437,10 @@ void Form1::Command1_Click() {
 
 void Form1::choose(HWND option) {
     // A click on the button already selected changes nothing.
-    if (::SendMessageW(option, BM_GETCHECK, 0, 0) == BST_CHECKED)
+    if (option == selected_) {
+        showSelection(selected_);
         return;
+    }
     showSelection(option);
     if (option == Option1)
         Option1_Click();
@@ -451,6 +449,7 @@ void Form1::choose(HWND option) {
 }
 
 void Form1::showSelection(HWND selected) {
+    selected_ = selected;
     for (HWND option : {Option1, Option2}) {
         ::SendMessageW(option, BM_SETCHECK, option == selected ? BST_CHECKED : BST_UNCHECKED, 0);
         // The group's tab stop is its selected button. With none selected the group has none:

@@ -99,7 +99,8 @@ private:
     std::unique_ptr<BarProgress> progress_;
     ErrorReporter reportError_;
     std::function<void()> beep_;
-    HWND convertedSide_ = nullptr;
+    HWND selected_ = nullptr;      // the option button shown selected
+    HWND convertedSide_ = nullptr; // the side the last conversion gave the file
     int dpi_ = 96;
     bool loading_ = false;
     bool busy_ = false;

@@ -39,7 +39,8 @@ void replaceFirst(std::string& text, std::string_view from, std::string_view to)
 
 LocaleNumberText::LocaleNumberText()
     : LocaleNumberText(userLocaleText(LOCALE_SDECIMAL, "."),
-                       userLocaleText(LOCALE_SNEGATIVESIGN, "-")) {}
+                       userLocaleText(LOCALE_SNEGATIVESIGN, "-")) {
+}
 
 LocaleNumberText::LocaleNumberText(std::string decimalSeparator, std::string negativeSign)
     : decimalSeparator_(std::move(decimalSeparator)), negativeSign_(std::move(negativeSign)) {
