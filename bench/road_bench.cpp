@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -165,8 +166,11 @@ void SpeedChangePastTheMaximum(benchmark::State& state) {
 
 // The fastest of the repetitions stands for each: on a shared machine the others mostly
 // measure the neighbours.
+// QUILLET_BENCH_LARGE=1 adds 9,000,000 records (2.1 GB), about the end of the format.
 void sizes(benchmark::internal::Benchmark* bench) {
     bench->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+    if (const char* large = std::getenv("QUILLET_BENCH_LARGE"); large && *large == '1')
+        bench->Arg(9'000'000);
     bench->Repetitions(7)->ComputeStatistics("min", [](const std::vector<double>& times) {
         return *std::min_element(times.begin(), times.end());
     });

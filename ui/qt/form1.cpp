@@ -151,6 +151,8 @@ void Form1::createControls() {
     Text2->setAlignment(Qt::AlignCenter);
     Text2->setMaxLength(SpeedBoxTypedLength);
     Text2->setAccessibleName(text(form::SpeedBoxAccessibleName));
+    static_cast<QLabel*>(controlWidget(form::SpeedBoxLabel.label))
+        ->setBuddy(controlWidget(form::SpeedBoxLabel.named));
 
     // A style sheet, because a palette colour is ignored by some platform styles.
     const QColor green = colour(*form::control(form::Id::Command1).faceColour);

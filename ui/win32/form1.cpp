@@ -107,13 +107,20 @@ WindowKind windowKind(const form::Control& spec) {
     return {L"STATIC", 0, 0};
 }
 
-std::vector<std::size_t> indexesInTabOrder() {
+// Windows takes the tab order from the order of creation, and a screen reader names a box
+// after the label just before it: the speed box's label goes right before the speed box.
+std::vector<std::size_t> indexesInCreationOrder() {
+    const auto place = [](std::size_t index) {
+        const form::Control& spec = form::Controls[index];
+        if (spec.id == form::SpeedBoxLabel.label)
+            return 2 * form::control(form::SpeedBoxLabel.named).tabIndex - 1;
+        return 2 * spec.tabIndex;
+    };
     std::vector<std::size_t> order(form::Controls.size());
     for (std::size_t index = 0; index < order.size(); ++index)
         order[index] = index;
-    std::sort(order.begin(), order.end(), [](std::size_t left, std::size_t right) {
-        return form::Controls[left].tabIndex < form::Controls[right].tabIndex;
-    });
+    std::sort(order.begin(), order.end(),
+              [&place](std::size_t left, std::size_t right) { return place(left) < place(right); });
     return order;
 }
 
@@ -230,7 +237,7 @@ const form::Control* Form1::describe(HWND from) const {
 void Form1::createControls() {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     const form::Control* previous = nullptr;
-    for (const std::size_t index : indexesInTabOrder()) {
+    for (const std::size_t index : indexesInCreationOrder()) {
         const form::Control& spec = form::Controls[index];
         const WindowKind kind = windowKind(spec);
         // Each control is a group of its own, but for the option buttons, which form one.

@@ -25,7 +25,8 @@ namespace quillet::win32 {
 //
 // The controls are children of the window itself, the frames among them: a group box does
 // not pass its children's notifications on, so Windows dialogs keep them side by side.
-// They are made in tab order, which Windows takes from the order of creation.
+// They are made in tab order, which Windows takes from the order of creation, each label
+// just before the box it names.
 class Form1 final : public EditorView {
 public:
     // How the window tells the user about a failed operation; replaceable for tests.

@@ -1,0 +1,46 @@
+// The core alone, for measurements from outside a process: makes large road files and runs
+// one conversion on them, with no window in the process.
+//   road_file_tool make FOLDER RECORDS flip|walk   right-hand probe, the rest left-hand
+//                                                  (flip) or right-hand (walk)
+//   road_file_tool left FOLDER                     ConvertToLeftHand, silent progress
+
+#include "road_image.h"
+#include "side_conversion.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+class SilentProgress final : public quillet::ProgressSink {
+public:
+    void SetMax(float) override {}
+    void SetValue(float) override {}
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace quillet;
+    if (argc == 5 && std::strcmp(argv[1], "make") == 0) {
+        testing::RoadShape shape;
+        shape.primaryCount = std::stoi(argv[3]);
+        shape.secondaryCount = shape.primaryCount / 10;
+        const bool flip = std::strcmp(argv[4], "flip") == 0;
+        // The start-up reading converts to the side of record 1's field 3: right-hand.
+        shape.side = [flip](std::int32_t record, int field) {
+            const float value = 1.5f + static_cast<float>(field);
+            return flip && !(record == 1 && field == 3) ? -value : value;
+        };
+        testing::writeBytes(roadFilePath(argv[2]), testing::buildRoad(shape));
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "left") == 0) {
+        SilentProgress progress;
+        ConvertToLeftHand(RoadLocation(argv[2]), progress, [] {});
+        return 0;
+    }
+    std::fprintf(stderr, "usage: %s make FOLDER RECORDS flip|walk | left FOLDER\n", argv[0]);
+    return 2;
+}

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Times the real Qt window's start-up from outside, process start to window shown, on a large
+# road.bin against a tiny one, and prints the difference as a ratio to one sequential read of
+# the large file: the cost of the start-up reading and the conversion it runs, through the
+# window's own progress bar. Run from the project root after the test command has built it:
+#   bash bench/startup_time.sh [RECORDS]          (default 1000000)
+# Needs Xvfb and xwininfo (x11-utils): the script installs what is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+records=${1:-1000000}
+runs=${QUILLET_STARTUP_RUNS:-7}
+build=build/test
+scripts/install-missing.sh xvfb xauth x11-utils
+for needed in "$build/ui/qt/Quillet" "$build/bench/road_file_tool"; do
+  [ -x "$needed" ] || { echo "$needed is missing: run scripts/test.sh first." >&2; exit 1; }
+done
+
+if [ -z "${QUILLET_ON_DISPLAY:-}" ]; then
+  exec env QUILLET_ON_DISPLAY=1 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+export QT_QPA_PLATFORM=xcb
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+now() { date +%s%N; }
+# Microseconds from starting Quillet in folder $1 to its window on the screen.
+shown() {
+  local start pid
+  start=$(now)
+  "$1/Quillet" >/dev/null 2>&1 &
+  pid=$!
+  until xwininfo -name "Quillet 0.1 for KESTREL" >/dev/null 2>&1; do
+    kill -0 "$pid" 2>/dev/null || { echo "Quillet ended before it showed its window." >&2; exit 1; }
+  done
+  echo $(( ($(now) - start) / 1000 ))
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+# The fastest of the runs of "$@", each after an untimed "$prepare".
+fastest() {
+  local best=
+  for _ in $(seq "$runs"); do
+    eval "$prepare"
+    local time
+    time=$("$@")
+    if [ -z "$best" ] || [ "$time" -lt "$best" ]; then best=$time; fi
+  done
+  echo "$best"
+}
+read_once() {
+  local start
+  start=$(now)
+  dd if="$1" of=/dev/null bs=1M status=none
+  echo $(( ($(now) - start) / 1000 ))
+}
+
+for folder in tiny large; do
+  mkdir "$work/$folder"
+  cp "$build/ui/qt/Quillet" "$work/$folder/"
+done
+"$build/bench/road_file_tool" make "$work/tiny" 4 walk
+"$build/bench/road_file_tool" make "$work/large" "$records" walk
+cat "$work/large/road.bin" >/dev/null # into the page cache
+
+prepare=:
+baseline=$(fastest read_once "$work/large/road.bin")
+tiny=$(fastest shown "$work/tiny")
+walk=$(fastest shown "$work/large")
+prepare="$build/bench/road_file_tool make $work/large $records flip"
+flip=$(fastest shown "$work/large")
+
+ratio() { awk -v a="$1" -v b="$tiny" -v c="$baseline" 'BEGIN { printf "%.2f", (a - b) / c }'; }
+echo "Start-up of the Qt window at $records records, fastest of $runs runs:"
+echo "  one read of the file:        $baseline us"
+echo "  window shown, tiny file:     $tiny us"
+echo "  window shown, walk:          $walk us  ($(ratio "$walk")x one read)"
+echo "  window shown, flip:          $flip us  ($(ratio "$flip")x one read)"
