@@ -2,6 +2,7 @@
 #include "record_errors.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <span>
 
@@ -32,20 +33,24 @@ template <Side target> inline void convertField(RoadFile& file, std::int32_t pos
 // records of a file already have the side asked for: the test for that is kept free of
 // branches and writes, so that the compiler can make straight-line code of it.
 template <Side target> inline void convertRecord(RoadFile& file, std::byte* record) {
+    std::array<std::uint32_t, layout::SideFieldCount> bits;
+    std::array<bool, layout::SideFieldCount> wrong;
     bool anyWrong = false;
 #pragma GCC unroll 16
-    for (const std::int32_t offset : layout::SideFieldOffsets)
-        anyWrong |= wrongSide<target>(std::bit_cast<float>(RoadFile::load(record + offset)));
+    for (std::size_t field = 0; field < bits.size(); ++field) {
+        bits[field] = RoadFile::load(record + layout::SideFieldOffsets[field]);
+        wrong[field] = wrongSide<target>(std::bit_cast<float>(bits[field]));
+        anyWrong |= wrong[field];
+    }
     if (!anyWrong)
         return;
-    for (const std::int32_t offset : layout::SideFieldOffsets) {
-        std::byte* field = record + offset;
-        const std::uint32_t bits = RoadFile::load(field);
-        if (wrongSide<target>(std::bit_cast<float>(bits))) {
-            RoadFile::store(field, bits ^ SignBit);
-            file.MarkChanged(field);
-        }
+#pragma GCC unroll 16
+    for (std::size_t field = 0; field < bits.size(); ++field) {
+        std::byte* at = record + layout::SideFieldOffsets[field];
+        RoadFile::store(at, bits[field] ^ (wrong[field] ? SignBit : 0u));
+        file.MarkChangedIf(at, wrong[field]);
     }
+    file.MarkWritten(record + layout::FirstSideOffset, record + RecordSideEnd);
 }
 
 // A record that the end of the file cuts, or that lies past it: a field cut by the end, or

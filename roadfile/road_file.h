@@ -76,11 +76,20 @@ public:
     std::span<std::byte> Records(std::int32_t position, std::int32_t recordSize,
                                  std::int32_t count);
     void MarkChanged(std::byte* field) {
-        const auto begin = static_cast<std::size_t>(field - window_.data());
-        dirtyBegin_ = std::min(dirtyBegin_, begin);
-        dirtyEnd_ = std::max(dirtyEnd_, begin + layout::FieldSize);
-        std::fill_n(changed_.begin() + static_cast<std::ptrdiff_t>(begin), layout::FieldSize,
-                    std::uint8_t{1});
+        MarkChangedIf(field, true);
+        MarkWritten(field, field + layout::FieldSize);
+    }
+    // For passes that decide without branching: marks the field only when `changed` holds,
+    // and the bytes from `begin` to `end` (every field that may have changed) as to be
+    // written back. Those that did not change go back as they were read.
+    void MarkChangedIf(std::byte* field, bool changed) {
+        std::uint8_t* flags = changed_.data() + (field - window_.data());
+        for (int index = 0; index < layout::FieldSize; ++index)
+            flags[index] |= static_cast<std::uint8_t>(changed);
+    }
+    void MarkWritten(const std::byte* begin, const std::byte* end) {
+        dirtyBegin_ = std::min(dirtyBegin_, static_cast<std::size_t>(begin - window_.data()));
+        dirtyEnd_ = std::max(dirtyEnd_, static_cast<std::size_t>(end - window_.data()));
     }
 
     static std::uint32_t load(const std::byte* bytes) {

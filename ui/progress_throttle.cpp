@@ -11,14 +11,15 @@ constexpr int CallsPerClockCheck = 256;
 
 int ProgressThrottle::setMax(float maximum) {
     maximum_ = toBarUnits(maximum);
+    maximumValue_ = static_cast<float>(maximum_);
     shownNow(0);
     return std::max(maximum_, 1);
 }
 
-std::optional<int> ProgressThrottle::dueAt(int units) {
+int ProgressThrottle::dueAt(int units) {
     callsUntilClockCheck_ = CallsPerClockCheck;
     if (Clock::now() - lastShown_ < FrameTime)
-        return std::nullopt;
+        return Unchanged;
     return shownNow(units);
 }
 

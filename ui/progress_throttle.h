@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
-#include <optional>
 
 namespace quillet::form {
 
@@ -15,15 +14,23 @@ public:
     // The bar's range is 0 to the returned maximum. A maximum of 0 or below (a file of one
     // record or none) gives an empty bar: a range of 0 to 0 would make a busy indicator.
     int setMax(float maximum);
-    // The bar position to show for `value` now, or nothing when it need not show.
-    std::optional<int> value(float value) {
+    // What value() returns for a value that need not show.
+    static constexpr int Unchanged = -1;
+    // The bar position to show for `value` now, or Unchanged. A plain int, not an optional:
+    // on the path taken once a record, an optional costs a stall on the stack.
+    int value(float value) {
+        // Called once a record: a value inside the bar costs two compares and a count.
+        if (value > 0 && value < maximumValue_) {
+            if (--callsUntilClockCheck_ > 0)
+                return Unchanged;
+            return dueAt(toBarUnits(value));
+        }
         const int units = clampedUnits(value);
         const bool fills = maximum_ > 0 && units == maximum_ && shown_ != units;
         if (!(value > 0) || fills)
             return shownNow(units);
-        // Called once a record: everything else here stays off that path.
         if (--callsUntilClockCheck_ > 0)
-            return std::nullopt;
+            return Unchanged;
         return dueAt(units);
     }
 
@@ -46,9 +53,10 @@ private:
         shown_ = units;
         return units;
     }
-    std::optional<int> dueAt(int units);
+    int dueAt(int units);
 
     int maximum_ = 100;
+    float maximumValue_ = 100;
     int shown_ = 0;
     int callsUntilClockCheck_ = 0;
     Clock::time_point lastShown_ = Clock::now();

@@ -11,8 +11,8 @@ void WindowProgress::SetMax(float maximum) {
 }
 
 void WindowProgress::SetValue(float value) {
-    if (const auto shown = throttle_.value(value))
-        show(*shown);
+    if (const int shown = throttle_.value(value); shown != form::ProgressThrottle::Unchanged)
+        show(shown);
 }
 
 void WindowProgress::show(int value) {

@@ -10,8 +10,8 @@ void BarProgress::SetMax(float maximum) {
 }
 
 void BarProgress::SetValue(float value) {
-    if (const auto shown = throttle_.value(value))
-        show(*shown);
+    if (const int shown = throttle_.value(value); shown != form::ProgressThrottle::Unchanged)
+        show(shown);
 }
 
 void BarProgress::reset() {
