@@ -42,7 +42,8 @@ fastest() {
   for _ in $(seq "$runs"); do
     eval "$prepare"
     local time
-    time=$("$@")
+    time=$("$@") || continue
+    [ -n "$time" ] || continue
     if [ -z "$best" ] || [ "$time" -lt "$best" ]; then best=$time; fi
   done
   echo "$best"
