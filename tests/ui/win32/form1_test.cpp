@@ -22,20 +22,6 @@ namespace {
 using namespace quillet::testing;
 namespace L = quillet::layout;
 
-enum class Side { Right, Left, None };
-
-RoadShape shapeFor(Side side) {
-    RoadShape shape;
-    shape.primaryCount = 6;
-    shape.secondaryCount = 4;
-    shape.storedSpeed = static_cast<float>(90 / 2.9);
-    const float sign = side == Side::Right ? 1.0f : side == Side::Left ? -1.0f : 0.0f;
-    shape.side = [sign](std::int32_t, int field) {
-        return sign * (1.0f + static_cast<float>(field));
-    };
-    return shape;
-}
-
 void pump() {
     MSG message;
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
