@@ -100,9 +100,9 @@ QWidget* Form1::controlWidget(form::Id id) const {
     return nullptr;
 }
 
-QWidget* Form1::createControl(const form::Control& spec, QWidget* parent) {
-    const QString caption = text(spec.caption);
-    switch (spec.id) {
+QWidget* Form1::createControl(const form::Control& entry, QWidget* parent) {
+    const QString caption = text(entry.caption);
+    switch (entry.id) {
     case form::Id::Frame1:
         return Frame1 = new QGroupBox(caption, parent);
     case form::Id::Frame2:
@@ -128,22 +128,22 @@ QWidget* Form1::createControl(const form::Control& spec, QWidget* parent) {
 }
 
 void Form1::createControls() {
-    for (const form::Control& spec : form::Controls) {
-        QWidget* widget = createControl(spec, controlWidget(spec.container));
-        widget->setObjectName(text(spec.name));
-        widget->setGeometry(pixels(spec.rect));
-        widget->setFont(qtFont(form::fontFor(spec.font)));
-        if (!spec.tabStop)
+    for (const form::Control& entry : form::Controls) {
+        QWidget* widget = createControl(entry, controlWidget(entry.container));
+        widget->setObjectName(text(entry.name));
+        widget->setGeometry(pixels(entry.rect));
+        widget->setFont(qtFont(form::fontFor(entry.font)));
+        if (!entry.tabStop)
             widget->setFocusPolicy(Qt::NoFocus);
         QPalette palette = widget->palette();
-        if (spec.kind == form::Kind::Frame || spec.kind == form::Kind::OptionButton ||
-            spec.kind == form::Kind::Label)
+        if (entry.kind == form::Kind::Frame || entry.kind == form::Kind::OptionButton ||
+            entry.kind == form::Kind::Label)
             palette = plainText(palette);
-        if (spec.textColour)
-            palette.setColor(spec.kind == form::Kind::TextBox ? QPalette::Text
-                                                              : QPalette::WindowText,
-                             colour(*spec.textColour));
-        if (spec.buttonFaceBackground)
+        if (entry.textColour)
+            palette.setColor(entry.kind == form::Kind::TextBox ? QPalette::Text
+                                                               : QPalette::WindowText,
+                             colour(*entry.textColour));
+        if (entry.buttonFaceBackground)
             palette.setColor(QPalette::Base, palette.color(QPalette::Button));
         widget->setPalette(palette);
     }

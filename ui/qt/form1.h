@@ -61,7 +61,7 @@ protected:
 
 private:
     void createControls();
-    QWidget* createControl(const form::Control& spec, QWidget* parent);
+    QWidget* createControl(const form::Control& entry, QWidget* parent);
     QWidget* controlWidget(form::Id id) const;
     void connectControls();
     void Command1_Click();

@@ -83,18 +83,18 @@ struct WindowKind {
     DWORD exStyle;
 };
 
-WindowKind windowKind(const form::Control& spec) {
-    switch (spec.kind) {
+WindowKind windowKind(const form::Control& entry) {
+    switch (entry.kind) {
     case form::Kind::Frame:
         return {L"BUTTON", BS_GROUPBOX, 0};
     case form::Kind::TextBox:
         return {L"EDIT",
-                static_cast<DWORD>(ES_AUTOHSCROLL | (spec.centred ? ES_CENTER : ES_LEFT) |
-                                   (spec.readOnly ? ES_READONLY : 0)),
-                spec.readOnly ? 0u : static_cast<DWORD>(WS_EX_CLIENTEDGE)};
+                static_cast<DWORD>(ES_AUTOHSCROLL | (entry.centred ? ES_CENTER : ES_LEFT) |
+                                   (entry.readOnly ? ES_READONLY : 0)),
+                entry.readOnly ? 0u : static_cast<DWORD>(WS_EX_CLIENTEDGE)};
     case form::Kind::PushButton:
         // Drawn here: a themed push button ignores every colour it is given.
-        return {L"BUTTON", static_cast<DWORD>(spec.faceColour ? BS_OWNERDRAW : BS_PUSHBUTTON), 0};
+        return {L"BUTTON", static_cast<DWORD>(entry.faceColour ? BS_OWNERDRAW : BS_PUSHBUTTON), 0};
     case form::Kind::Label:
         return {L"STATIC", SS_LEFT | SS_NOPREFIX, 0};
     case form::Kind::OptionButton:
@@ -111,10 +111,10 @@ WindowKind windowKind(const form::Control& spec) {
 // after the label just before it: the speed box's label goes right before the speed box.
 std::vector<std::size_t> indexesInCreationOrder() {
     const auto place = [](std::size_t index) {
-        const form::Control& spec = form::Controls[index];
-        if (spec.id == form::SpeedBoxLabel.label)
+        const form::Control& entry = form::Controls[index];
+        if (entry.id == form::SpeedBoxLabel.label)
             return 2 * form::control(form::SpeedBoxLabel.named).tabIndex - 1;
-        return 2 * spec.tabIndex;
+        return 2 * entry.tabIndex;
     };
     std::vector<std::size_t> order(form::Controls.size());
     for (std::size_t index = 0; index < order.size(); ++index)
@@ -133,7 +133,7 @@ std::wstring windowText(HWND window) {
 // A frame as the layout wants it: an etched border with the caption set into it, in the
 // caption's colour. Drawn here, because a themed group box, and Wine's, draw the caption in
 // a colour of their own whatever the window asks for.
-void paintFrame(HWND frame, HDC dc, const form::Control& spec) {
+void paintFrame(HWND frame, HDC dc, const form::Control& entry) {
     RECT rect;
     ::GetClientRect(frame, &rect);
     const std::wstring caption = windowText(frame);
@@ -151,14 +151,14 @@ void paintFrame(HWND frame, HDC dc, const form::Control& spec) {
     ::FillRect(dc, &label, ::GetSysColorBrush(COLOR_BTNFACE));
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc,
-                   spec.textColour ? colourRef(*spec.textColour) : ::GetSysColor(COLOR_BTNTEXT));
+                   entry.textColour ? colourRef(*entry.textColour) : ::GetSysColor(COLOR_BTNTEXT));
     ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &label,
                 DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 LRESULT CALLBACK frameProcedure(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                DWORD_PTR spec) {
-    const auto& control = *reinterpret_cast<const form::Control*>(spec);
+                                DWORD_PTR entry) {
+    const auto& control = *reinterpret_cast<const form::Control*>(entry);
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT paint;
@@ -238,24 +238,24 @@ void Form1::createControls() {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     const form::Control* previous = nullptr;
     for (const std::size_t index : indexesInCreationOrder()) {
-        const form::Control& spec = form::Controls[index];
-        const WindowKind kind = windowKind(spec);
+        const form::Control& entry = form::Controls[index];
+        const WindowKind kind = windowKind(entry);
         // Each control is a group of its own, but for the option buttons, which form one.
         const bool sameGroup = previous && previous->kind == form::Kind::OptionButton &&
-                               spec.kind == form::Kind::OptionButton;
+                               entry.kind == form::Kind::OptionButton;
         const DWORD style =
             WS_CHILD | WS_VISIBLE | kind.style | (sameGroup ? 0 : WS_GROUP) |
-            (spec.tabStop && spec.kind != form::Kind::OptionButton ? WS_TABSTOP : 0);
+            (entry.tabStop && entry.kind != form::Kind::OptionButton ? WS_TABSTOP : 0);
         controls_[index] = ::CreateWindowExW(
-            kind.exStyle, kind.className, toUtf16(spec.caption).c_str(), style, 0, 0, 0, 0, window_,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(FirstControlId + index)), instance,
-            nullptr);
+            kind.exStyle, kind.className, toUtf16(entry.caption).c_str(), style, 0, 0, 0, 0,
+            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(FirstControlId + index)),
+            instance, nullptr);
         if (!controls_[index])
             throw std::runtime_error("Quillet cannot open its window.");
-        if (spec.kind == form::Kind::Frame)
+        if (entry.kind == form::Kind::Frame)
             ::SetWindowSubclass(controls_[index], frameProcedure, 0,
-                                reinterpret_cast<DWORD_PTR>(&spec));
-        previous = &spec;
+                                reinterpret_cast<DWORD_PTR>(&entry));
+        previous = &entry;
     }
     Frame1 = control(form::Id::Frame1);
     Frame2 = control(form::Id::Frame2);
@@ -276,11 +276,11 @@ void Form1::layOut(int dpi, const RECT* suggested) {
     captionFont_ = makeFont(form::CaptionFont, dpi);
     defaultFont_ = makeFont(form::DefaultFont, dpi);
     for (std::size_t index = 0; index < form::Controls.size(); ++index) {
-        const form::Control& spec = form::Controls[index];
-        const RECT rect = pixels(form::inClientArea(spec), dpi);
+        const form::Control& entry = form::Controls[index];
+        const RECT rect = pixels(form::inClientArea(entry), dpi);
         ::SetWindowPos(controls_[index], nullptr, rect.left, rect.top, rect.right - rect.left,
                        rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        HFONT font = (spec.font == form::FontRole::Caption ? captionFont_ : defaultFont_).get();
+        HFONT font = (entry.font == form::FontRole::Caption ? captionFont_ : defaultFont_).get();
         ::SendMessageW(controls_[index], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
     // The client area, not the frame, stands where the layout says.
@@ -352,9 +352,9 @@ void Form1::onCommand(HWND from, int code) {
 }
 
 LRESULT Form1::onControlColour(HDC dc, HWND from, bool editable) {
-    const form::Control* spec = describe(from);
-    ::SetTextColor(dc, spec && spec->textColour
-                           ? colourRef(*spec->textColour)
+    const form::Control* entry = describe(from);
+    ::SetTextColor(dc, entry && entry->textColour
+                           ? colourRef(*entry->textColour)
                            : ::GetSysColor(editable ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
     // A read-only box, the credit line, asks as a static control: it gets the button face.
     const int background = editable ? COLOR_WINDOW : COLOR_BTNFACE;
@@ -363,15 +363,15 @@ LRESULT Form1::onControlColour(HDC dc, HWND from, bool editable) {
 }
 
 void Form1::onDrawItem(const DRAWITEMSTRUCT& item) {
-    const form::Control* spec = describe(item.hwndItem);
-    if (!spec || !spec->faceColour)
+    const form::Control* entry = describe(item.hwndItem);
+    if (!entry || !entry->faceColour)
         return;
     const bool pressed = item.itemState & ODS_SELECTED;
     const bool focused = item.itemState & ODS_FOCUS;
     HDC dc = item.hDC;
     RECT rect = item.rcItem;
     const BrushHandle face(
-        ::CreateSolidBrush(colourRef(pressed ? form::ChangeGreenPressed : *spec->faceColour)));
+        ::CreateSolidBrush(colourRef(pressed ? form::ChangeGreenPressed : *entry->faceColour)));
     ::FillRect(dc, &rect, face.get());
     if (focused) {
         // The dark outline Windows gives the button that Enter or Space would press.
