@@ -133,6 +133,7 @@ void ConvertThroughWindowProgress(benchmark::State& state) {
     QProgressBar bar;
     bar.resize(313, 17);
     bar.show();
+    QCoreApplication::processEvents();
     quillet::ui::WindowProgress progress(bar);
     for (auto _ : state)
         ConvertToRightHand(location, progress, [] {});
@@ -154,6 +155,7 @@ void SpeedChangePastTheMaximum(benchmark::State& state) {
     QProgressBar bar;
     bar.resize(313, 17);
     bar.show();
+    QCoreApplication::processEvents();
     quillet::ui::WindowProgress progress(bar);
     NullView view;
     PlainNumberText numbers;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <span>
 
 namespace quillet {
@@ -15,7 +16,6 @@ enum class Side { Left, Right };
 // Where a record's last side field ends, counted from the record's start.
 constexpr std::int64_t RecordSideEnd = layout::LastSideOffset + layout::FieldSize;
 
-// A sign flip is exactly v × −1 for every value the tests let through (no zero, no NaN).
 constexpr std::uint32_t SignBit = 0x8000'0000u;
 
 // The side is a template argument so that the per-field test is fixed at compile time.
@@ -29,26 +29,67 @@ template <Side target> inline void convertField(RoadFile& file, std::int32_t pos
         file.WriteFloat32(position, value * -1.0f); // exact: cannot overflow
 }
 
+// A record's side fields in eight 16-byte loads: each group's four fields, 8 bytes apart,
+// are the odd lanes of the 32 bytes from 4 bytes before the group (starting there keeps the
+// last group's load inside the record). Vector extensions, so that the compiler picks the
+// platform's own vector instructions.
+using LaneFloats = float __attribute__((vector_size(16)));
+using LaneBits = std::uint32_t __attribute__((vector_size(16)));
+using LaneMask = std::int32_t __attribute__((vector_size(16)));
+constexpr std::size_t LanesPerLoad = sizeof(LaneBits) / layout::FieldSize;
+constexpr std::int32_t GroupLoadLead = 4;
+constexpr std::size_t LoadsPerGroup = 2;
+constexpr std::size_t LoadCount = layout::SideGroupCount * LoadsPerGroup;
+constexpr LaneMask FieldLanes = {0, -1, 0, -1};
+
+constexpr std::size_t loadStart(std::size_t load) {
+    return layout::FirstSideOffset + layout::SideGroupStride * (load / LoadsPerGroup) -
+           GroupLoadLead + sizeof(LaneBits) * (load % LoadsPerGroup);
+}
+static_assert(loadStart(1) + sizeof(LaneBits) ==
+              layout::FirstSideOffset + layout::SideFieldStride * (layout::SideFieldsPerGroup - 1) +
+                  layout::FieldSize);
+static_assert(loadStart(LoadCount - 1) + sizeof(LaneBits) == RecordSideEnd);
+// The lanes are the host's own floats: the file is little-endian, as are the hosts Quillet
+// builds for.
+static_assert(std::endian::native == std::endian::little);
+
+template <Side target> inline LaneMask wrongLanes(LaneBits bits) {
+    const auto values = std::bit_cast<LaneFloats>(bits);
+    const LaneMask wrong = target == Side::Left ? values > 0 : values < 0;
+    return wrong & FieldLanes;
+}
+
+template <Side target> inline LaneMask wrongLanesAt(const std::byte* record, std::size_t load) {
+    LaneBits bits;
+    std::memcpy(&bits, record + loadStart(load), sizeof(bits));
+    return wrongLanes<target>(bits);
+}
+
 // The sixteen fields of one record that lies wholly inside the file and the window. Most
-// records of a file already have the side asked for: the test for that is kept free of
-// branches and writes, so that the compiler can make straight-line code of it.
+// records of a file already have the side asked for: the test for that is free of branches
+// and keeps everything in registers; a record to change is loaded again.
 template <Side target> inline void convertRecord(RoadFile& file, std::byte* record) {
-    std::array<std::uint32_t, layout::SideFieldCount> bits;
-    std::array<bool, layout::SideFieldCount> wrong;
-    bool anyWrong = false;
-#pragma GCC unroll 16
-    for (std::size_t field = 0; field < bits.size(); ++field) {
-        bits[field] = RoadFile::load(record + layout::SideFieldOffsets[field]);
-        wrong[field] = wrongSide<target>(std::bit_cast<float>(bits[field]));
-        anyWrong |= wrong[field];
-    }
-    if (!anyWrong)
+    LaneMask anyWrong{};
+#pragma GCC unroll 8
+    for (std::size_t load = 0; load < LoadCount; ++load)
+        anyWrong |= wrongLanesAt<target>(record, load);
+    std::array<std::uint64_t, sizeof(LaneMask) / sizeof(std::uint64_t)> words;
+    std::memcpy(words.data(), &anyWrong, sizeof(anyWrong));
+    if ((words[0] | words[1]) == 0)
         return;
-#pragma GCC unroll 16
-    for (std::size_t field = 0; field < bits.size(); ++field) {
-        std::byte* at = record + layout::SideFieldOffsets[field];
-        RoadFile::store(at, bits[field] ^ (wrong[field] ? SignBit : 0u));
-        file.MarkChangedIf(at, wrong[field]);
+#pragma GCC unroll 8
+    for (std::size_t load = 0; load < LoadCount; ++load) {
+        std::byte* start = record + loadStart(load);
+        LaneBits bits;
+        std::memcpy(&bits, start, sizeof(bits));
+        const LaneMask wrong = wrongLanes<target>(bits);
+        // Exact: a flip is v × −1 for every value the test lets through (no zero, no NaN).
+        bits ^= std::bit_cast<LaneBits>(wrong) & SignBit;
+        // The even lanes belong to other fields and go back as they were.
+        std::memcpy(start, &bits, sizeof(bits));
+        for (std::size_t lane = 1; lane < LanesPerLoad; lane += 2)
+            file.MarkChangedIf(start + lane * layout::FieldSize, wrong[lane] != 0);
     }
     file.MarkWritten(record + layout::FirstSideOffset, record + RecordSideEnd);
 }

@@ -51,11 +51,13 @@ std::int32_t writeSpeeds(RoadFile& file, ProgressSink& progress, float speed,
             ++record;
             continue;
         }
+        // The whole run may go back at once: a field not reached yet goes back as it was.
+        file.MarkWritten(run.data(), run.data() + run.size() - stride + layout::FieldSize);
         for (std::size_t start = 0; start < run.size();
              start += static_cast<std::size_t>(stride), ++record) {
             progress.SetValue(static_cast<float>(firstValue + record));
             RoadFile::store(run.data() + start, bits);
-            file.MarkChanged(run.data() + start);
+            file.MarkChangedIf(run.data() + start, true);
         }
     }
     return firstValue + record;

@@ -6,6 +6,10 @@
 
 namespace quillet {
 
+namespace {
+constexpr std::int64_t PageSize = 4096;
+} // namespace
+
 namespace detail {
 std::atomic<std::uint64_t> writeEpoch{0};
 } // namespace detail
@@ -21,7 +25,8 @@ std::filesystem::path roadFilePath(const std::filesystem::path& folder) {
 RoadFile::RoadFile(const RoadLocation& location)
     : path_(roadFilePath(location.folder)), file_(path_), options_(location.options),
       blockSize_(std::max<std::size_t>(location.options.blockSize, 1)),
-      window_(blockSize_ + layout::FieldSize - 1), changed_(window_.size(), 0),
+      window_(blockSize_ + layout::FieldSize - 1),
+      slotFlags_(window_.size() / layout::FieldSize + 2, 0), unalignedFlags_(window_.size(), 0),
       windowStart_(NoWindow), fileSize_(file_.size()), epoch_(detail::writeEpoch.load()) {
     clearDirty();
 }
@@ -77,14 +82,45 @@ std::span<std::byte> RoadFile::Records(std::int32_t position, std::int32_t recor
     const std::int64_t offset = std::int64_t{position} - 1;
     auto room = static_cast<std::int64_t>(window_.size()) - (offset - windowStart_);
     if (room < recordSize) {
-        // Start the window at the record, so that a whole block of records fits in it.
+        // Start the window at the page that holds the record, so that a whole block of
+        // records fits in it and transfers stay page-aligned (the kernel copies whole pages
+        // faster); at the record itself when the block is too small for that.
+        const std::int64_t pageStart = offset - offset % PageSize;
+        const std::int64_t start =
+            static_cast<std::int64_t>(blockSize_) - (offset - pageStart) >= recordSize ? pageStart
+                                                                                       : offset;
         flush();
-        loadWindow(offset);
-        first = window_.data();
-        room = static_cast<std::int64_t>(window_.size());
+        loadWindow(start);
+        first = window_.data() + (offset - start);
+        room = static_cast<std::int64_t>(window_.size()) - (offset - start);
     }
     const std::int64_t records = std::min<std::int64_t>(count, room / recordSize);
     return {first, static_cast<std::size_t>(records * recordSize)};
+}
+
+void RoadFile::markUnalignedIf(std::byte* field, bool changed) {
+    if (!changed)
+        return;
+    const auto at = static_cast<std::size_t>(field - window_.data());
+    std::fill_n(unalignedFlags_.begin() + static_cast<std::ptrdiff_t>(at), layout::FieldSize,
+                std::uint8_t{1});
+    anyUnaligned_ = true;
+}
+
+bool RoadFile::changedAt(std::size_t at) const {
+    return slotFlags_[(at + slotLead_) / layout::FieldSize] == generation_ ||
+           unalignedFlags_[at] != 0;
+}
+
+void RoadFile::forgetChanges() {
+    if (++generation_ == 0) {
+        std::fill(slotFlags_.begin(), slotFlags_.end(), std::uint8_t{0});
+        generation_ = 1;
+    }
+    if (anyUnaligned_) {
+        std::fill(unalignedFlags_.begin(), unalignedFlags_.end(), std::uint8_t{0});
+        anyUnaligned_ = false;
+    }
 }
 
 void RoadFile::refreshAfterForeignWrite() {
@@ -106,6 +142,9 @@ void RoadFile::loadWindow(std::int64_t start) {
     }
     std::fill(window_.begin() + static_cast<std::ptrdiff_t>(got), window_.end(), std::byte{0});
     windowStart_ = start;
+    // Slots lie on the file's 4-byte boundaries, wherever the window starts.
+    slotLead_ = static_cast<std::size_t>(start % layout::FieldSize);
+    forgetChanges();
 }
 
 std::span<const std::byte> RoadFile::mergeWithFile(std::int64_t begin) {
@@ -117,7 +156,7 @@ std::span<const std::byte> RoadFile::mergeWithFile(std::int64_t begin) {
                                                    " at byte " + std::to_string(begin) + ": " +
                                                    describe(error) + ".");
     for (std::size_t index = 0; index < size; ++index)
-        if (changed_[dirtyBegin_ + index])
+        if (changedAt(dirtyBegin_ + index))
             merged_[index] = window_[dirtyBegin_ + index];
     return merged_;
 }
@@ -133,8 +172,7 @@ void RoadFile::flush() {
         stale ? mergeWithFile(begin)
               : std::span<const std::byte>(window_.data() + dirtyBegin_, dirtyEnd_ - dirtyBegin_);
     // Never retried: a failed write is reported once and its bytes are dropped.
-    std::fill(changed_.begin() + static_cast<std::ptrdiff_t>(dirtyBegin_),
-              changed_.begin() + static_cast<std::ptrdiff_t>(dirtyEnd_), std::uint8_t{0});
+    forgetChanges();
     clearDirty();
     if (stale)
         windowStart_ = NoWindow;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -83,9 +84,12 @@ public:
     // and the bytes from `begin` to `end` (every field that may have changed) as to be
     // written back. Those that did not change go back as they were read.
     void MarkChangedIf(std::byte* field, bool changed) {
-        std::uint8_t* flags = changed_.data() + (field - window_.data());
-        for (int index = 0; index < layout::FieldSize; ++index)
-            flags[index] |= static_cast<std::uint8_t>(changed);
+        const std::size_t slotAt = static_cast<std::size_t>(field - window_.data()) + slotLead_;
+        // Every field of the layout lies on a 4-byte boundary of the file: one flag covers it.
+        if (slotAt % layout::FieldSize != 0) [[unlikely]]
+            return markUnalignedIf(field, changed);
+        std::uint8_t& flag = slotFlags_[slotAt / layout::FieldSize];
+        flag = changed ? generation_ : flag;
     }
     void MarkWritten(const std::byte* begin, const std::byte* end) {
         dirtyBegin_ = std::min(dirtyBegin_, static_cast<std::size_t>(begin - window_.data()));
@@ -98,9 +102,12 @@ public:
                std::to_integer<std::uint32_t>(bytes[2]) << 16 |
                std::to_integer<std::uint32_t>(bytes[3]) << 24;
     }
+    // Spelled out, not looped, so that the compiler makes one 4-byte store of it.
     static void store(std::byte* bytes, std::uint32_t value) {
-        for (int index = 0; index < layout::FieldSize; ++index)
-            bytes[index] = static_cast<std::byte>(value >> (8 * index));
+        bytes[0] = static_cast<std::byte>(value);
+        bytes[1] = static_cast<std::byte>(value >> 8);
+        bytes[2] = static_cast<std::byte>(value >> 16);
+        bytes[3] = static_cast<std::byte>(value >> 24);
     }
 
     // Bytes in the file, counting writes not yet flushed.
@@ -129,6 +136,10 @@ private:
     // The dirty range as the file holds it now, with this handle's changes on top.
     std::span<const std::byte> mergeWithFile(std::int64_t begin);
 
+    void markUnalignedIf(std::byte* field, bool changed);
+    bool changedAt(std::size_t at) const;
+    void forgetChanges();
+
     // Far below any offset, so that the next access loads a window.
     static constexpr std::int64_t NoWindow = std::numeric_limits<std::int64_t>::min() / 2;
 
@@ -139,8 +150,16 @@ private:
     // blockSize_ + 3 spare bytes, so a field that starts in the block always fits.
     std::vector<std::byte> window_;
     // Which bytes of the window this handle changed: only those are written over bytes that
-    // another handle may have written since the window was read.
-    std::vector<std::uint8_t> changed_;
+    // another handle may have written since the window was read. One flag for each 4-byte
+    // slot of the file, so that the flags stay in the cache beside the window; a slot is
+    // changed when its flag holds the current generation. A write-back starts the next
+    // generation, so the flags need clearing only once in 255 write-backs. A field that does
+    // not lie on a slot (none of the layout's do) is flagged byte by byte instead.
+    std::vector<std::uint8_t> slotFlags_;
+    std::vector<std::uint8_t> unalignedFlags_;
+    std::size_t slotLead_ = 0;
+    std::uint8_t generation_ = 1;
+    bool anyUnaligned_ = false;
     std::vector<std::byte> merged_;
     std::int64_t windowStart_;
     std::int64_t fileSize_;

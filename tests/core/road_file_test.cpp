@@ -223,7 +223,12 @@ INSTANTIATE_TEST_SUITE_P(
                                                       {{101, 1.0f}},
                                                       true,
                                                       {{9, 3.0f}, {201, 4.0f}},
-                                                      {{105, 5.0f}}}),
+                                                      {{105, 5.0f}}},
+                                         Interleaving{"FieldsOffTheFourByteGrid",
+                                                      {{3, 1.0f}, {42, 2.0f}},
+                                                      false,
+                                                      {{22, 3.0f}, {50, 4.0f}},
+                                                      {{31, 5.0f}}}),
                        ::testing::Values(std::size_t{4}, std::size_t{16}, std::size_t{64},
                                          std::size_t{1} << 20)),
     [](const auto& row) {
