@@ -9,6 +9,7 @@
 #include "startup_reading.h"
 
 #ifdef QUILLET_BENCH_WINDOW
+#include "classic_style.h"
 #include "window_progress.h"
 #include <QApplication>
 #include <QProgressBar>
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -126,18 +128,57 @@ void StartupReading(benchmark::State& state) {
 }
 
 #ifdef QUILLET_BENCH_WINDOW
+// A progress bar as the window shows it: its size, no text, already on screen.
+struct WindowBar {
+    WindowBar() {
+        bar.resize(313, 17);
+        bar.setTextVisible(false);
+        bar.show();
+        QCoreApplication::processEvents();
+    }
+    QProgressBar bar;
+};
+
 // The same conversion as ConvertNothingToWrite, reporting to the window's progress bar.
 void ConvertThroughWindowProgress(benchmark::State& state) {
     const auto records = static_cast<std::int32_t>(state.range(0));
     const RoadLocation location{roadFolder(records).path()};
-    QProgressBar bar;
-    bar.resize(313, 17);
-    bar.show();
-    QCoreApplication::processEvents();
-    quillet::ui::WindowProgress progress(bar);
+    WindowBar bar;
+    quillet::ui::WindowProgress progress(bar.bar);
     for (auto _ : state)
         ConvertToRightHand(location, progress, [] {});
     setBytes(state, records);
+}
+
+// The window's share of a conversion, measured in pairs: each iteration runs the conversion
+// once reporting nowhere and once to the bar, in turns, so that both see the same machine;
+// the counter is the fastest through the bar over the fastest reporting nowhere.
+void WindowProgressOverhead(benchmark::State& state) {
+    const auto records = static_cast<std::int32_t>(state.range(0));
+    const RoadLocation location{roadFolder(records).path()};
+    WindowBar bar;
+    quillet::ui::WindowProgress windowProgress(bar.bar);
+    NullProgress nullProgress;
+    const auto timed = [&location](ProgressSink& progress) {
+        const auto start = std::chrono::steady_clock::now();
+        ConvertToRightHand(location, progress, [] {});
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    double fastestNowhere = 1e9;
+    double fastestWindow = 1e9;
+    bool windowFirst = false;
+    for (auto _ : state) {
+        const double first = timed(windowFirst ? static_cast<ProgressSink&>(windowProgress)
+                                               : static_cast<ProgressSink&>(nullProgress));
+        const double second = timed(windowFirst ? static_cast<ProgressSink&>(nullProgress)
+                                                : static_cast<ProgressSink&>(windowProgress));
+        const double window = windowFirst ? first : second;
+        fastestWindow = std::min(fastestWindow, window);
+        fastestNowhere = std::min(fastestNowhere, windowFirst ? second : first);
+        state.SetIterationTime(window);
+        windowFirst = !windowFirst;
+    }
+    state.counters["overhead_pct"] = (fastestWindow / fastestNowhere - 1) * 100;
 }
 
 // A speed change whose secondary count is damaged to minus three quarters of the primary
@@ -152,11 +193,8 @@ void SpeedChangePastTheMaximum(benchmark::State& state) {
     putInt32(bytes, primaryFieldOffset(records, 0), -(records / 4) * 3);
     writeBytes(folder.roadFile(), bytes);
     const RoadLocation location{folder.path()};
-    QProgressBar bar;
-    bar.resize(313, 17);
-    bar.show();
-    QCoreApplication::processEvents();
-    quillet::ui::WindowProgress progress(bar);
+    WindowBar bar;
+    quillet::ui::WindowProgress progress(bar.bar);
     NullView view;
     PlainNumberText numbers;
     const EditorState editor = ReadStartupState(location, view, numbers);
@@ -186,6 +224,7 @@ BENCHMARK(StartupReading)->Apply(sizes);
 #ifdef QUILLET_BENCH_WINDOW
 BENCHMARK(ConvertThroughWindowProgress)->Apply(sizes);
 BENCHMARK(SpeedChangePastTheMaximum)->Apply(sizes);
+BENCHMARK(WindowProgressOverhead)->Apply(sizes)->UseManualTime();
 #endif
 
 // Keeps every result so that the run can end with ratios to its own baseline.
@@ -193,9 +232,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
+        for (const auto& run : runs) {
+            if (run.run_type != Run::RT_Aggregate)
+                continue;
+            if (run.aggregate_name == "min")
                 times_[run.run_name.str()] = run.GetAdjustedRealTime();
+            // The median over the repetitions: a minimum of differences would flatter it.
+            if (const auto overhead = run.counters.find("overhead_pct");
+                overhead != run.counters.end() && run.aggregate_name == "median")
+                overheads_[run.run_name.str()] = overhead->second;
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
@@ -207,10 +253,16 @@ public:
             if (baseline != times_.end() && name.rfind("Baseline", 0) != 0)
                 std::printf("  %-45s %8.2fx\n", name.c_str(), time / baseline->second);
         }
+        if (!overheads_.empty())
+            std::printf("\nThe window's progress bar, paired with a run reporting nowhere (median "
+                        "of the repetitions):\n");
+        for (const auto& [name, overhead] : overheads_)
+            std::printf("  %-45s %+7.1f %%\n", name.c_str(), overhead);
     }
 
 private:
     std::map<std::string, double> times_;
+    std::map<std::string, double> overheads_;
 };
 
 } // namespace
@@ -220,6 +272,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication application(argc, argv);
+    quillet::ui::applyClassicStyle();
 #endif
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -6,7 +6,7 @@ namespace {
 constexpr auto FrameTime = std::chrono::milliseconds(16);
 // Reading the clock on every record would cost more than the record itself.
 constexpr int CallsPerClockCheck = 256;
-
+constexpr float ValuesPerClockCheck = CallsPerClockCheck;
 } // namespace
 
 int ProgressThrottle::setMax(float maximum) {
@@ -16,8 +16,23 @@ int ProgressThrottle::setMax(float maximum) {
     return std::max(maximum_, 1);
 }
 
-int ProgressThrottle::dueAt(int units) {
+int ProgressThrottle::valueAtCheck(float value) {
+    if (value > 0 && value < maximumValue_) {
+        const int shown = dueAt(toBarUnits(value));
+        nextClockCheck_ = std::min(value + ValuesPerClockCheck, maximumValue_);
+        return shown;
+    }
+    const int units = clampedUnits(value);
+    const bool fills = maximum_ > 0 && units == maximum_ && shown_ != units;
+    if (!(value > 0) || fills)
+        return shownNow(units);
+    if (--callsUntilClockCheck_ > 0)
+        return Unchanged;
     callsUntilClockCheck_ = CallsPerClockCheck;
+    return dueAt(units);
+}
+
+int ProgressThrottle::dueAt(int units) {
     if (Clock::now() - lastShown_ < FrameTime)
         return Unchanged;
     return shownNow(units);

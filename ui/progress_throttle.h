@@ -19,19 +19,11 @@ public:
     // The bar position to show for `value` now, or Unchanged. A plain int, not an optional:
     // on the path taken once a record, an optional costs a stall on the stack.
     int value(float value) {
-        // Called once a record: a value inside the bar costs two compares and a count.
-        if (value > 0 && value < maximumValue_) {
-            if (--callsUntilClockCheck_ > 0)
-                return Unchanged;
-            return dueAt(toBarUnits(value));
-        }
-        const int units = clampedUnits(value);
-        const bool fills = maximum_ > 0 && units == maximum_ && shown_ != units;
-        if (!(value > 0) || fills)
-            return shownNow(units);
-        if (--callsUntilClockCheck_ > 0)
+        // Called once a record: a value inside the bar short of the next clock check costs
+        // two compares and writes nothing.
+        if (value > 0 && value < nextClockCheck_)
             return Unchanged;
-        return dueAt(units);
+        return valueAtCheck(value);
     }
 
 private:
@@ -51,13 +43,19 @@ private:
     int shownNow(int units) {
         lastShown_ = Clock::now();
         shown_ = units;
+        nextClockCheck_ = 0;
         return units;
     }
+    int valueAtCheck(float value);
     int dueAt(int units);
 
     int maximum_ = 100;
     float maximumValue_ = 100;
     int shown_ = 0;
+    // Values rise by one a record: the clock is read again once they reach this (never
+    // past the maximum, where the bar fills and shows at once).
+    float nextClockCheck_ = 0;
+    // Values past the maximum, which a damaged count can make most of, are counted instead.
     int callsUntilClockCheck_ = 0;
     Clock::time_point lastShown_ = Clock::now();
 };
