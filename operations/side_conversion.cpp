@@ -78,18 +78,30 @@ template <Side target> inline void convertRecord(RoadFile& file, std::byte* reco
     std::memcpy(words.data(), &anyWrong, sizeof(anyWrong));
     if ((words[0] | words[1]) == 0)
         return;
+    std::array<LaneMask, LoadCount> wrong;
+    LaneMask allWrong = ~LaneMask{};
 #pragma GCC unroll 8
     for (std::size_t load = 0; load < LoadCount; ++load) {
         std::byte* start = record + loadStart(load);
         LaneBits bits;
         std::memcpy(&bits, start, sizeof(bits));
-        const LaneMask wrong = wrongLanes<target>(bits);
+        wrong[load] = wrongLanes<target>(bits);
+        allWrong &= wrong[load] | ~FieldLanes;
         // Exact: a flip is v × −1 for every value the test lets through (no zero, no NaN).
-        bits ^= std::bit_cast<LaneBits>(wrong) & SignBit;
+        bits ^= std::bit_cast<LaneBits>(wrong[load]) & SignBit;
         // The even lanes belong to other fields and go back as they were.
         std::memcpy(start, &bits, sizeof(bits));
-        for (std::size_t lane = 1; lane < LanesPerLoad; lane += 2)
-            file.MarkChangedIf(start + lane * layout::FieldSize, wrong[lane] != 0);
+    }
+    std::memcpy(words.data(), &allWrong, sizeof(allWrong));
+    // A file of the other side has every field of every record to flip.
+    if ((words[0] & words[1]) == ~std::uint64_t{0}) {
+        file.MarkFieldsChanged(record, layout::SideFieldOffsets);
+    } else {
+#pragma GCC unroll 8
+        for (std::size_t load = 0; load < LoadCount; ++load)
+            for (std::size_t lane = 1; lane < LanesPerLoad; lane += 2)
+                file.MarkChangedIf(record + loadStart(load) + lane * layout::FieldSize,
+                                   wrong[load][lane] != 0);
     }
     file.MarkWritten(record + layout::FirstSideOffset, record + RecordSideEnd);
 }

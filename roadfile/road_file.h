@@ -4,6 +4,7 @@
 #include "road_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -90,6 +91,24 @@ public:
             return markUnalignedIf(field, changed);
         std::uint8_t& flag = slotFlags_[slotAt / layout::FieldSize];
         flag = changed ? generation_ : flag;
+    }
+    // Marks the fields at `offsets` from `base` as changed, for a pass that changed a
+    // record's fields all together: one check of where the record lies for all of them.
+    template <std::size_t Count>
+    void MarkFieldsChanged(std::byte* base, const std::array<std::int32_t, Count>& offsets) {
+        const std::size_t slotAt = static_cast<std::size_t>(base - window_.data()) + slotLead_;
+        if (slotAt % layout::FieldSize != 0) [[unlikely]] {
+            for (const std::int32_t offset : offsets)
+                MarkChangedIf(base + offset, true);
+            return;
+        }
+        for (const std::int32_t offset : offsets) {
+            if (offset % layout::FieldSize != 0) [[unlikely]]
+                markUnalignedIf(base + offset, true);
+            else
+                slotFlags_[(slotAt + static_cast<std::size_t>(offset)) / layout::FieldSize] =
+                    generation_;
+        }
     }
     void MarkWritten(const std::byte* begin, const std::byte* end) {
         dirtyBegin_ = std::min(dirtyBegin_, static_cast<std::size_t>(begin - window_.data()));

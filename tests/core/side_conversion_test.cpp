@@ -1,5 +1,6 @@
 #include "operation_fakes.h"
 #include "road_error.h"
+#include "road_file.h"
 #include "road_image.h"
 #include "road_layout.h"
 #include "side_conversion.h"
@@ -96,6 +97,57 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"RightManyRecordsTinyBlocks", Target::Right, 9, 4, 33, 3},
                       ConversionCase{"LeftNoSecondaryTable", Target::Left, 5, 0, 0, 1u << 20}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Another handle writes a byte between two side fields of a record already converted, while
+// the conversion still holds that record's block: both the flips and that write must stay.
+class WritingDuringTheRun final : public ProgressSink {
+public:
+    explicit WritingDuringTheRun(const TempFolder& folder) : folder_(folder) {}
+    void SetMax(float) override {}
+    void SetValue(float value) override {
+        if (value != 2 || written_)
+            return;
+        written_ = true;
+        RoadFile other(RoadLocation{folder_.path()});
+        other.WriteFloat32(static_cast<std::int32_t>(ForeignOffset) + 1, ForeignValue);
+        other.close();
+    }
+    static constexpr std::int64_t ForeignOffset = L::PrimaryTableOffset + L::FirstSideOffset + 4;
+    static constexpr float ForeignValue = 9.5f;
+
+private:
+    const TempFolder& folder_;
+    bool written_ = false;
+};
+
+class ConversionBesideAnotherHandle
+    : public ConversionTest,
+      public ::testing::WithParamInterface<std::pair<const char*, float (*)(std::int32_t, int)>> {};
+
+TEST_P(ConversionBesideAnotherHandle, KeepsTheOtherHandlesWrite) {
+    RoadShape shape;
+    shape.primaryCount = 4;
+    shape.side = GetParam().second;
+    writeBytes(folder.roadFile(), buildRoad(shape));
+    WritingDuringTheRun writing(folder);
+    ConvertToLeftHand(RoadLocation{folder.path()}, writing, [] {});
+
+    RoadShape expected = shape;
+    expected.side = [&shape](std::int32_t record, int field) {
+        const float value = shape.side(record, field);
+        return value > 0 ? -value : value;
+    };
+    Bytes expectedBytes = buildRoad(expected);
+    putFloat(expectedBytes, WritingDuringTheRun::ForeignOffset, WritingDuringTheRun::ForeignValue);
+    EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), expectedBytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ConversionBesideAnotherHandle,
+                         ::testing::Values(std::make_pair(
+                                               "EveryFieldToFlip",
+                                               +[](std::int32_t, int) { return 2.0f; }),
+                                           std::make_pair("SomeFieldsToFlip", &mixedSide)),
+                         [](const auto& row) { return std::string(row.param.first); });
 
 TEST_F(ConversionTest, RecordOfTheFirstExampleGetsThreeOrOneWrites) {
     RoadShape shape;
