@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 records=${1:-1000000}
-runs=${QUILLET_STARTUP_RUNS:-7}
+runs=${QUILLET_STARTUP_RUNS:-11}
 build=build/test
 scripts/install-missing.sh xvfb xauth x11-utils
 for needed in "$build/ui/qt/Quillet" "$build/bench/road_file_tool"; do
@@ -23,30 +23,29 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 now() { date +%s%N; }
-# Microseconds from starting Quillet in folder $1 to its window on the screen.
+# Microseconds from starting Quillet in folder $1 to its window on the screen. Xvfb now and
+# then refuses a connection right after the last window closed: such a start is tried again.
 shown() {
-  local start pid
-  start=$(now)
-  "$1/Quillet" >/dev/null 2>&1 &
-  pid=$!
-  until xwininfo -name "Quillet 0.1 for KESTREL" >/dev/null 2>&1; do
-    kill -0 "$pid" 2>/dev/null || { echo "Quillet ended before it showed its window." >&2; exit 1; }
+  local start pid attempt
+  for attempt in 1 2 3; do
+    start=$(now)
+    "$1/Quillet" >/dev/null 2>"$work/quillet.log" &
+    pid=$!
+    until xwininfo -name "Quillet 0.1 for KESTREL" >/dev/null 2>&1; do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.001
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+      echo $(( ($(now) - start) / 1000 ))
+      kill "$pid"
+      wait "$pid" 2>/dev/null || true
+      return 0
+    fi
+    wait "$pid" 2>/dev/null || true
+    sleep 0.2
   done
-  echo $(( ($(now) - start) / 1000 ))
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
-}
-# The fastest of the runs of "$@", each after an untimed "$prepare".
-fastest() {
-  local best=
-  for _ in $(seq "$runs"); do
-    eval "$prepare"
-    local time
-    time=$("$@") || continue
-    [ -n "$time" ] || continue
-    if [ -z "$best" ] || [ "$time" -lt "$best" ]; then best=$time; fi
-  done
-  echo "$best"
+  echo "Quillet ended before it showed its window: $(cat "$work/quillet.log")" >&2
+  return 1
 }
 read_once() {
   local start
@@ -63,12 +62,25 @@ done
 "$build/bench/road_file_tool" make "$work/large" "$records" walk
 cat "$work/large/road.bin" >/dev/null # into the page cache
 
-prepare=:
-baseline=$(fastest read_once "$work/large/road.bin")
-tiny=$(fastest shown "$work/tiny")
-walk=$(fastest shown "$work/large")
-prepare="$build/bench/road_file_tool make $work/large $records flip"
-flip=$(fastest shown "$work/large")
+# The display may still be starting: Qt refuses to start on a display that does not answer.
+until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done
+# The three starts in turns, each time, so that all of them see the same machine; the fastest
+# of each stands.
+best() { if [ -n "$2" ] && { [ -z "$1" ] || [ "$2" -lt "$1" ]; }; then echo "$2"; else echo "$1"; fi; }
+baseline= tiny= walk= flip=
+for _ in $(seq "$runs"); do
+  baseline=$(best "$baseline" "$(read_once "$work/large/road.bin")")
+  tiny=$(best "$tiny" "$(shown "$work/tiny" || true)")
+  walk=$(best "$walk" "$(shown "$work/large" || true)")
+  "$build/bench/road_file_tool" make "$work/large" "$records" flip
+  cat "$work/large/road.bin" >/dev/null
+  flip=$(best "$flip" "$(shown "$work/large" || true)")
+  "$build/bench/road_file_tool" make "$work/large" "$records" walk
+  cat "$work/large/road.bin" >/dev/null
+done
+for figure in baseline tiny walk flip; do
+  [ -n "${!figure}" ] || { echo "No run of the $figure case succeeded." >&2; exit 1; }
+done
 
 ratio() { awk -v a="$1" -v b="$tiny" -v c="$baseline" 'BEGIN { printf "%.2f", (a - b) / c }'; }
 echo "Start-up of the Qt window at $records records, fastest of $runs runs:"
