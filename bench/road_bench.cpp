@@ -224,7 +224,8 @@ BENCHMARK(StartupReading)->Apply(sizes);
 #ifdef QUILLET_BENCH_WINDOW
 BENCHMARK(ConvertThroughWindowProgress)->Apply(sizes);
 BENCHMARK(SpeedChangePastTheMaximum)->Apply(sizes);
-BENCHMARK(WindowProgressOverhead)->Apply(sizes)->UseManualTime();
+// Enough pairs at every size for a steady median: at the default time a large file gets one.
+BENCHMARK(WindowProgressOverhead)->Apply(sizes)->UseManualTime()->MinTime(2);
 #endif
 
 // Keeps every result so that the run can end with ratios to its own baseline.
