@@ -92,6 +92,11 @@ public:
         std::uint8_t& flag = slotFlags_[slotAt / layout::FieldSize];
         flag = changed ? generation_ : flag;
     }
+    void MarkWritten(const std::byte* begin, const std::byte* end) {
+        dirtyBegin_ = std::min(dirtyBegin_, static_cast<std::size_t>(begin - window_.data()));
+        dirtyEnd_ = std::max(dirtyEnd_, static_cast<std::size_t>(end - window_.data()));
+    }
+
     // Marks the fields at `offsets` from `base` as changed, for a pass that changed a
     // record's fields all together: one check of where the record lies for all of them.
     template <std::size_t Count>
@@ -109,10 +114,6 @@ public:
                 slotFlags_[(slotAt + static_cast<std::size_t>(offset)) / layout::FieldSize] =
                     generation_;
         }
-    }
-    void MarkWritten(const std::byte* begin, const std::byte* end) {
-        dirtyBegin_ = std::min(dirtyBegin_, static_cast<std::size_t>(begin - window_.data()));
-        dirtyEnd_ = std::max(dirtyEnd_, static_cast<std::size_t>(end - window_.data()));
     }
 
     static std::uint32_t load(const std::byte* bytes) {
