@@ -168,13 +168,17 @@ void WindowProgressOverhead(benchmark::State& state) {
     double fastestWindow = 1e9;
     bool windowFirst = false;
     for (auto _ : state) {
-        const double first = timed(windowFirst ? static_cast<ProgressSink&>(windowProgress)
-                                               : static_cast<ProgressSink&>(nullProgress));
-        const double second = timed(windowFirst ? static_cast<ProgressSink&>(nullProgress)
-                                                : static_cast<ProgressSink&>(windowProgress));
-        const double window = windowFirst ? first : second;
+        double window = 0;
+        double nowhere = 0;
+        if (windowFirst) {
+            window = timed(windowProgress);
+            nowhere = timed(nullProgress);
+        } else {
+            nowhere = timed(nullProgress);
+            window = timed(windowProgress);
+        }
         fastestWindow = std::min(fastestWindow, window);
-        fastestNowhere = std::min(fastestNowhere, windowFirst ? second : first);
+        fastestNowhere = std::min(fastestNowhere, nowhere);
         state.SetIterationTime(window);
         windowFirst = !windowFirst;
     }

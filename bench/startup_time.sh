@@ -26,8 +26,8 @@ now() { date +%s%N; }
 # Microseconds from starting Quillet in folder $1 to its window on the screen. Xvfb now and
 # then refuses a connection right after the last window closed: such a start is tried again.
 shown() {
-  local start pid attempt
-  for attempt in 1 2 3; do
+  local start pid
+  for _ in 1 2 3; do
     start=$(now)
     "$1/Quillet" >/dev/null 2>"$work/quillet.log" &
     pid=$!
