@@ -87,6 +87,9 @@ void ChangeSpeed(const RoadLocation& location, const EditorState& state, EditorV
                             " bytes. The file is truncated, damaged or was changed since "
                             "Quillet started; nothing was changed.");
 
+    if (needed > 0)
+        file.requireWritable();
+
     progress.SetMax(static_cast<float>(*total));
     progress.SetValue(0);
     try {

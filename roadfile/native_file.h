@@ -1,19 +1,23 @@
 #pragma once
 
+#include "road_error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <system_error>
 
 namespace quillet {
 
-// One open read-write handle on a regular file, shared for reading and writing with other
-// handles on the same file. Owns the handle; closes it when destroyed.
+// One open handle on a regular file, shared for reading and writing with other handles on
+// the same file. Read-write where the system allows it, else read-only, so that a file the
+// user may not change can still be shown. Owns the handle; closes it when destroyed.
 class NativeFile {
 public:
     // Throws RoadError: FileNotFound when the file is missing (it is never created),
-    // FileAccess when it is a folder, not a regular file, or cannot be opened read-write.
+    // FileAccess when it is a folder, not a regular file, or cannot be opened at all.
     explicit NativeFile(const std::filesystem::path& file);
     ~NativeFile();
     NativeFile(const NativeFile&) = delete;
@@ -27,6 +31,10 @@ public:
                             std::size_t& written);
     std::error_code close();
 
+    // Whether writes may be made; if not, why not, as the error a change must raise.
+    bool writable() const { return !writeRefusal_; }
+    const std::optional<RoadError>& writeRefusal() const { return writeRefusal_; }
+
 private:
 #ifdef _WIN32
     void* handle_ = nullptr;
@@ -34,6 +42,7 @@ private:
     int descriptor_ = -1;
 #endif
     std::filesystem::path path_;
+    std::optional<RoadError> writeRefusal_;
 };
 
 // The user-facing text of a path, as UTF-8.

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,54 @@ namespace quillet {
 namespace {
 std::error_code lastError() {
     return {errno, std::generic_category()};
+}
+
+bool refusesWriting(int error) {
+    return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
+}
+
+std::string userName(uid_t user) {
+    const passwd* entry = ::getpwuid(user);
+    return entry && entry->pw_name ? entry->pw_name : "user " + std::to_string(user);
+}
+
+constexpr const char* NothingChanged = " Nothing was changed.";
+
+// Why the file can be read but not written, in words that say what to do about it.
+RoadError refusalOf(int descriptor, int error, const std::string& shown) {
+    struct stat status {};
+    ::fstat(descriptor, &status);
+    const std::string canRead = "Quillet can read " + shown + " but may not change it: ";
+    if (error == EROFS)
+        return {ErrorKind::MediumReadOnly,
+                canRead +
+                    "it lies on a disk that is mounted read-only. Copy the game's folder "
+                    "to a disk that can be written, or mount this one for writing, then "
+                    "try again." +
+                    NothingChanged};
+    if (error == ETXTBSY)
+        return {ErrorKind::FileInUse,
+                canRead +
+                    "another program is using it, for example the game. Close it, then "
+                    "try again." +
+                    NothingChanged};
+    if (error == EPERM)
+        return {ErrorKind::FileReadOnly,
+                canRead +
+                    "it is marked unchangeable (immutable). Clear the mark with "
+                    "\"sudo chattr -i " +
+                    shown + "\", then try again." + NothingChanged};
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return {ErrorKind::FileReadOnly,
+                canRead +
+                    "it is marked read-only (no one may write to it). Allow its owner to "
+                    "write to it with \"chmod u+w " +
+                    shown + "\", then try again." + NothingChanged};
+    const std::string owner = userName(status.st_uid);
+    return {ErrorKind::WriteDenied,
+            canRead + "it belongs to " + owner + ", and its permissions do not let " +
+                userName(::geteuid()) + " change it. Start Quillet as " + owner + ", or have " +
+                owner + " allow you to write to it, then try again." + NothingChanged};
 }
 } // namespace
 
@@ -22,17 +71,23 @@ NativeFile::NativeFile(const std::filesystem::path& file) : path_(file) {
     const std::string shown = displayPath(file);
     // O_NONBLOCK keeps a FIFO named road.bin from hanging the open; it is refused below.
     descriptor_ = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    const int writeError = errno;
+    if (descriptor_ < 0 && refusesWriting(writeError)) {
+        descriptor_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (descriptor_ >= 0)
+            writeRefusal_ = refusalOf(descriptor_, writeError, shown);
+    }
     if (descriptor_ < 0) {
-        const int error = errno;
+        const int error = writeError;
         if (error == ENOENT)
             throw RoadError(ErrorKind::FileNotFound,
                             "Quillet cannot find " + shown +
                                 ". Put Quillet in the folder that holds road.bin.");
         if (error == EISDIR)
             throw RoadError(ErrorKind::FileAccess, shown + " is a folder, not a road file.");
-        throw RoadError(ErrorKind::FileAccess,
-                        "Quillet cannot open " + shown + " for reading and writing: " +
-                            describe({error, std::generic_category()}) + ".");
+        throw RoadError(ErrorKind::FileAccess, "Quillet cannot open " + shown + ": " +
+                                                   describe({error, std::generic_category()}) +
+                                                   ".");
     }
     struct stat status {};
     if (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {

@@ -39,6 +39,43 @@ std::wstring extendedForm(const std::filesystem::path& file) {
         return L"\\\\?\\UNC\\" + path.substr(2);
     return L"\\\\?\\" + path;
 }
+
+bool refusesWriting(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+           error == ERROR_LOCK_VIOLATION || error == ERROR_WRITE_PROTECT;
+}
+
+constexpr const char* NothingChanged = " Nothing was changed.";
+
+// Why the file can be read but not written, in words that say what to do about it.
+RoadError refusalOf(const std::wstring& opened, DWORD error, const std::string& shown) {
+    const std::string canRead = "Quillet can read " + shown + " but may not change it: ";
+    if (error == ERROR_WRITE_PROTECT)
+        return {ErrorKind::MediumReadOnly,
+                canRead +
+                    "it lies on a disk that cannot be written, such as a CD or DVD or a "
+                    "write-protected drive. Copy the game's folder to a hard disk, then "
+                    "try again." +
+                    NothingChanged};
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+        return {ErrorKind::FileInUse,
+                canRead +
+                    "another program has it open, for example the game. Close the game, "
+                    "then try again." +
+                    NothingChanged};
+    const DWORD attributes = ::GetFileAttributesW(opened.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        return {ErrorKind::FileReadOnly,
+                canRead +
+                    "it is marked read-only. Right-click road.bin, choose Properties and "
+                    "clear \"Read-only\", then try again." +
+                    NothingChanged};
+    return {ErrorKind::WriteDenied,
+            canRead +
+                "Windows does not let this user change it. Games installed under "
+                "Program Files can be changed only with administrator rights." +
+                NothingChanged};
+}
 } // namespace
 
 std::string displayPath(const std::filesystem::path& path) {
@@ -54,18 +91,25 @@ NativeFile::NativeFile(const std::filesystem::path& file) : path_(file) {
         throw RoadError(ErrorKind::FileAccess, shown + " is a folder, not a road file.");
     // Shared for reading and writing: the start-up reading keeps its handle open while a
     // conversion opens, writes and closes a second one.
-    handle_ = ::CreateFileW(opened.c_str(), GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    const auto open = [&opened](DWORD access) {
+        return ::CreateFileW(opened.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    handle_ = open(GENERIC_READ | GENERIC_WRITE);
+    const DWORD error = ::GetLastError();
+    if (handle_ == INVALID_HANDLE_VALUE && refusesWriting(error)) {
+        handle_ = open(GENERIC_READ);
+        if (handle_ != INVALID_HANDLE_VALUE)
+            writeRefusal_ = refusalOf(opened, error, shown);
+    }
     if (handle_ == INVALID_HANDLE_VALUE) {
         handle_ = nullptr;
-        const DWORD error = ::GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
             throw RoadError(ErrorKind::FileNotFound,
                             "Quillet cannot find " + shown +
                                 ". Put Quillet in the folder that holds road.bin.");
         throw RoadError(ErrorKind::FileAccess,
-                        "Quillet cannot open " + shown + " for reading and writing: " +
+                        "Quillet cannot open " + shown + ": " +
                             describe({static_cast<int>(error), std::system_category()}) + ".");
     }
     if (::GetFileType(handle_) != FILE_TYPE_DISK) {

@@ -11,7 +11,7 @@
 
 namespace quillet {
 
-std::filesystem::path programFolder() {
+std::filesystem::path programFile() {
 #ifdef _WIN32
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
@@ -25,15 +25,24 @@ std::filesystem::path programFolder() {
         }
         buffer.resize(buffer.size() * 2);
     }
-    // Text up to the last backslash, so that "\road.bin" can follow it as it is.
-    return std::filesystem::path(buffer.substr(0, buffer.find_last_of(L'\\')));
+    return std::filesystem::path(buffer);
 #else
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
         throw RoadError(ErrorKind::FileAccess,
                         "Quillet cannot tell which folder it is in: " + error.message() + ".");
-    return executable.parent_path();
+    return executable;
+#endif
+}
+
+std::filesystem::path programFolder() {
+#ifdef _WIN32
+    // Text up to the last backslash, so that "\road.bin" can follow it as it is.
+    const std::wstring file = programFile().native();
+    return std::filesystem::path(file.substr(0, file.find_last_of(L'\\')));
+#else
+    return programFile().parent_path();
 #endif
 }
 

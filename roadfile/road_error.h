@@ -16,7 +16,18 @@ enum class ErrorKind {
     BadPosition,
     TypeMismatch, // the speed text is not a number
     FileTooShort,
+    // The file may be read but not changed; it was opened read-only, and nothing is written.
+    WriteDenied,    // this user's rights do not allow it
+    FileInUse,      // another program holds it open, for example the game
+    FileReadOnly,   // the file is marked read-only
+    MediumReadOnly, // the disk it lies on cannot be written
 };
+
+// Whether the error is a refusal to change a file that could still be read.
+constexpr bool refusesWrite(ErrorKind kind) {
+    return kind == ErrorKind::WriteDenied || kind == ErrorKind::FileInUse ||
+           kind == ErrorKind::FileReadOnly || kind == ErrorKind::MediumReadOnly;
+}
 
 // The one error the core raises. The message is meant for the user: it names the file and
 // the reason, and says what was already written when that matters.

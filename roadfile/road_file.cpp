@@ -59,6 +59,11 @@ void RoadFile::close() {
                                                    ": " + describe(error) + ".");
 }
 
+void RoadFile::requireWritable() const {
+    if (!file_.writable())
+        throw *file_.writeRefusal();
+}
+
 std::byte* RoadFile::fieldAtSlow(std::int32_t position) {
     if (position < layout::FirstPosition)
         throw RoadError(ErrorKind::BadPosition,
@@ -164,6 +169,13 @@ std::span<const std::byte> RoadFile::mergeWithFile(std::int64_t begin) {
 void RoadFile::flush() {
     if (!dirty())
         return;
+    if (!file_.writable()) {
+        // Opened read-only: the changes made in the window are dropped, and never reach the file.
+        forgetChanges();
+        clearDirty();
+        windowStart_ = NoWindow;
+        throw *file_.writeRefusal();
+    }
     const std::int64_t begin = windowStart_ + static_cast<std::int64_t>(dirtyBegin_);
     // Another handle may have written inside the dirty range since this window was read;
     // then the unchanged bytes here are stale and must not go back into the file.

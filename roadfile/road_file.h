@@ -129,6 +129,10 @@ public:
         bytes[3] = static_cast<std::byte>(value >> 24);
     }
 
+    // Throws the reason when the file was opened read-only, because it may not be changed.
+    // A change made anyway is refused when it would reach the file, and nothing is written.
+    void requireWritable() const;
+
     // Bytes in the file, counting writes not yet flushed.
     std::int64_t length();
     void close();

@@ -60,7 +60,7 @@ cmake --build build/windows -j "$jobs"
 # Quillet.exe must need nothing beyond what every Windows has.
 imports=$(x86_64-w64-mingw32-objdump -p build/windows/ui/win32/Quillet.exe | sed -n 's/^\s*DLL Name: //p')
 echo "Quillet.exe imports:" $imports
-if printf '%s\n' "$imports" | grep -qviE '^(kernel32|user32|gdi32|comctl32|msvcrt)\.dll$'; then
+if printf '%s\n' "$imports" | grep -qviE '^(kernel32|user32|gdi32|comctl32|shell32|msvcrt)\.dll$'; then
   echo "Quillet.exe imports a DLL that Windows does not have of its own." >&2
   exit 1
 fi

@@ -256,23 +256,47 @@ INSTANTIATE_TEST_SUITE_P(Devices, DeviceLink,
                          [](const auto& row) { return std::string(row.param + 5); });
 #endif
 
-TEST(RoadFileOpen, UnwritableFileIsRefusedAndLeftAlone) {
+struct RefusalCase {
+    const char* name;
+    testing::Refusal how;
+    ErrorKind kind;
+};
+void PrintTo(const RefusalCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class RefusedFile : public ::testing::TestWithParam<RefusalCase> {};
+
+// A file that may be read but not written opens read-only: it reads as it is, and a write
+// is refused with the reason before anything reaches the file.
+TEST_P(RefusedFile, OpensReadOnlyAndRefusesTheFirstWrite) {
     TempFolder folder;
     const Bytes original = counting(40);
-    testing::writeBytes(folder.roadFile(), original);
-    std::string whyNot;
-    if (!testing::makeUnwritable(folder.roadFile(), whyNot))
-        GTEST_SKIP() << whyNot;
+    testing::RefusedWrites refused(GetParam().how, folder.path(), original);
+    if (!refused.active())
+        GTEST_SKIP() << refused.whyNot();
+    RoadFile file(RoadLocation{folder.path()});
+    EXPECT_EQ(file.ReadInt32(5), testing::getInt32(original, 4));
+    file.WriteFloat32(9, 1.0f);
     try {
-        RoadFile file(RoadLocation{folder.path()});
-        ADD_FAILURE() << "opened a file that cannot be written";
+        file.close();
+        ADD_FAILURE() << "wrote to a file that may not be written";
     } catch (const RoadError& error) {
-        EXPECT_EQ(error.kind(), ErrorKind::FileAccess);
-        EXPECT_NE(std::string(error.what()).find("reading and writing"), std::string::npos);
+        EXPECT_EQ(error.kind(), GetParam().kind);
+        EXPECT_FALSE(error.writtenBefore());
     }
-    testing::makeWritable(folder.roadFile());
     EXPECT_EQ(testing::readBytes(folder.roadFile()), original);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, RefusedFile,
+    ::testing::Values(
+        RefusalCase{"Immutable", testing::Refusal::Immutable, ErrorKind::FileReadOnly},
+        RefusalCase{"OtherOwner", testing::Refusal::OtherOwner, ErrorKind::WriteDenied},
+        RefusalCase{"NoWriteBits", testing::Refusal::NoWriteBits, ErrorKind::FileReadOnly},
+        RefusalCase{"ReadOnlyMedium", testing::Refusal::ReadOnlyMedium, ErrorKind::MediumReadOnly},
+        RefusalCase{"HeldOpenByTheGame", testing::Refusal::HeldOpen, ErrorKind::FileInUse}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace quillet

@@ -27,6 +27,22 @@ struct RoadShape {
 
 Bytes buildRoad(const RoadShape& shape);
 
+// The file the editor's and both windows' tests start on: six records at 90 km/h, on one side or on
+// none.
+enum class Side { Right, Left, None };
+
+inline RoadShape shapeFor(Side side) {
+    RoadShape shape;
+    shape.primaryCount = 6;
+    shape.secondaryCount = 4;
+    shape.storedSpeed = static_cast<float>(90 / 2.9);
+    const float sign = side == Side::Right ? 1.0f : side == Side::Left ? -1.0f : 0.0f;
+    shape.side = [sign](std::int32_t, int field) {
+        return sign * (1.0f + static_cast<float>(field));
+    };
+    return shape;
+}
+
 std::int64_t primaryFieldOffset(std::int32_t record, std::int32_t offsetInRecord);
 std::int64_t secondaryFieldOffset(std::int32_t primaryCount, std::int32_t record,
                                   std::int32_t offsetInRecord);

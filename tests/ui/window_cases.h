@@ -36,19 +36,4 @@ inline constexpr std::array<ExpectedPlace, 9> ExpectedPlaces{{
 // Where Tab leads from the right-hand drive button of a right-hand file.
 inline constexpr std::array<const char*, 3> TabStopsAfterOption2{"Command1", "Text2", "Option2"};
 
-// The file both windows' tests start on: six records at 90 km/h, on one side or on none.
-enum class Side { Right, Left, None };
-
-inline RoadShape shapeFor(Side side) {
-    RoadShape shape;
-    shape.primaryCount = 6;
-    shape.secondaryCount = 4;
-    shape.storedSpeed = static_cast<float>(90 / 2.9);
-    const float sign = side == Side::Right ? 1.0f : side == Side::Left ? -1.0f : 0.0f;
-    shape.side = [sign](std::int32_t, int field) {
-        return sign * (1.0f + static_cast<float>(field));
-    };
-    return shape;
-}
-
 } // namespace quillet::testing

@@ -1,8 +1,4 @@
 #include "form1.h"
-#include "road_error.h"
-#include "side_conversion.h"
-#include "speed_change.h"
-#include "startup_reading.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -61,7 +57,8 @@ void showError(QWidget* parent, const QString& message) {
 Form1::Form1(RoadLocation location, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      location_(std::move(location)), reportError_(showError), beep_(QApplication::beep) {
+      editor_(std::move(location), *this, numbers_), reportError_(showError),
+      beep_(QApplication::beep) {
     setWindowTitle(text(form::Title));
     setWindowIcon(QIcon(QStringLiteral(":/quillet.png")));
     setFont(qtFont(form::DefaultFont));
@@ -196,123 +193,66 @@ void Form1::connectControls() {
         if (text.size() <= SpeedBoxTypedLength)
             Text2->setMaxLength(SpeedBoxTypedLength);
     });
-}
-
-bool Form1::Form_Load() {
-    loading_ = true;
-    try {
-        state_ = ReadStartupState(location_, *this, numbers_);
-        loading_ = false;
-        // The first tab stop, or the side the file has.
-        (Option1->isChecked() ? Option1 : Option2)->setFocus();
-        return true;
-    } catch (const std::exception& error) {
-        loading_ = false;
-        ProgressBar1->setValue(0);
-        reportError_(this, QString::fromStdString(error.what()) + text(form::StartupFailureNote));
-        return false;
-    }
-}
-
-void Form1::Option1_Click() {
-    runConversion(Option1, [this] { ConvertToLeftHand(location_, *progress_, beep_); });
-}
-
-void Form1::Option2_Click() {
-    runConversion(Option2, [this] { ConvertToRightHand(location_, *progress_, beep_); });
-}
-
-void Form1::runConversion(QRadioButton* chosen, const std::function<void()>& conversion) {
-    runOperation([this, chosen, conversion] {
-        try {
-            conversion();
-            convertedSide_ = chosen;
-        } catch (...) {
-            showConvertedSide();
-            throw;
-        }
+    // Typing never takes the speed past the limit, even in one go over a longer speed from
+    // the file (a paste, an input method): that speed may only be shortened.
+    connect(Text2, &QLineEdit::textEdited, this, [this](const QString& edited) {
+        if (edited.size() > SpeedBoxTypedLength && edited.size() >= speedBeforeEdit_.size())
+            Text2->setText(edited.left(SpeedBoxTypedLength));
+        speedBeforeEdit_ = Text2->text();
     });
 }
 
-void Form1::showConvertedSide() {
-    // Quietly: putting the selection back must not start a conversion.
+bool Form1::Form_Load() {
+    if (!editor_.load())
+        return false;
+    // The side the file has, or else the first tab stop.
+    (Option1->isChecked() ? Option1 : Option2)->setFocus();
+    return true;
+}
+
+void Form1::showSide(std::optional<DriveSide> side) {
+    // Quietly: showing a selection must not start a conversion.
     const QSignalBlocker blockLeft(Option1);
     const QSignalBlocker blockRight(Option2);
     // A group of option buttons cannot be cleared while they are exclusive.
     for (QRadioButton* option : {Option1, Option2})
         option->setAutoExclusive(false);
-    Option1->setChecked(convertedSide_ == Option1);
-    Option2->setChecked(convertedSide_ == Option2);
+    Option1->setChecked(side == DriveSide::Left);
+    Option2->setChecked(side == DriveSide::Right);
     for (QRadioButton* option : {Option1, Option2})
         option->setAutoExclusive(true);
 }
 
-void Form1::Command1_Click() {
-    runOperation([this] { ChangeSpeed(location_, state_, *this, numbers_, *progress_); });
-}
-
-void Form1::runOperation(const std::function<void()>& operation) {
-    // Paint and system events get through during a run, and input that reaches a control
-    // anyway must not start a second run inside the first: it waits for the first to end.
-    if (busy_) {
-        pending_ = operation;
-        return;
-    }
-    busy_ = true;
-    try {
-        operation();
-    } catch (const std::exception& error) {
-        ProgressBar1->setValue(0);
-        if (loading_)
-            // Qt signals must not carry exceptions: handed back to the start-up reading.
-            loadError_ = std::current_exception();
-        else
-            reportError_(this, QString::fromStdString(error.what()));
-    }
-    busy_ = false;
-    if (closeRequested_) {
-        pending_ = nullptr;
-        close();
-        return;
-    }
-    if (const auto next = std::exchange(pending_, nullptr))
-        runOperation(next);
-}
-
-void Form1::rethrowLoadError() {
-    if (std::exception_ptr error = std::exchange(loadError_, nullptr))
-        std::rethrow_exception(error);
-}
-
-void Form1::SelectRightHand() {
-    Option2->setChecked(true);
-    rethrowLoadError();
-}
-
-void Form1::SelectLeftHand() {
-    Option1->setChecked(true);
-    rethrowLoadError();
-}
-
-void Form1::SetSpeedText(const std::string& text) {
+void Form1::setSpeedText(const std::string& text) {
     // The limit is on typing: a faster speed from the file shows in full (1450, not 145).
     const QString speed = QString::fromStdString(text);
     Text2->setMaxLength(std::max<int>(SpeedBoxTypedLength, static_cast<int>(speed.size())));
     Text2->setText(speed);
+    speedBeforeEdit_ = speed;
 }
 
-std::string Form1::GetSpeedText() {
+std::string Form1::speedText() {
     return Text2->text().toStdString();
 }
 
+void Form1::showMessage(const std::string& message) {
+    reportError_(this, QString::fromStdString(message));
+}
+
+bool Form1::askYesNo(const std::string& question) {
+    return QMessageBox::question(this, text(form::MessageTitle),
+                                 QString::fromStdString(question)) == QMessageBox::Yes;
+}
+
+void Form1::resetProgress() {
+    ProgressBar1->setValue(0);
+}
+
 void Form1::closeEvent(QCloseEvent* event) {
-    // A close during a run waits for its end, so that no run is cut off half-way.
-    if (busy_) {
-        closeRequested_ = true;
+    if (editor_.mayClose())
+        event->accept();
+    else
         event->ignore();
-        return;
-    }
-    event->accept();
 }
 
 } // namespace quillet::ui

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "editor_interfaces.h"
+#include "editor.h"
 #include "form_description.h"
 #include "locale_number_text.h"
 #include "road_file.h"
 #include "window_progress.h"
 
+#include <QString>
 #include <QWidget>
 
-#include <exception>
 #include <functional>
 #include <memory>
 
@@ -23,7 +23,7 @@ namespace quillet::ui {
 
 // The program's one window: the side of the road, the traffic speed, and a progress bar.
 // Every change goes straight into road.bin; there is nothing to save.
-class Form1 final : public QWidget, public EditorView {
+class Form1 final : public QWidget, public EditorWindow {
     Q_OBJECT
 
 public:
@@ -33,18 +33,24 @@ public:
     explicit Form1(RoadLocation location, QWidget* parent = nullptr);
     ~Form1() override;
 
-    // Reads the file into the window before it is first shown. On failure the user has been
-    // told why and there is nothing to edit: returns false.
+    // Reads the file into the window before it is first shown. False when the window is not
+    // to be shown: the user has been told why, and exitStatus() says how the program ends.
     bool Form_Load();
+    int exitStatus() const { return editor_.exitStatus(); }
 
     void setErrorReporter(ErrorReporter reporter) { reportError_ = std::move(reporter); }
     void setBeep(std::function<void()> beep) { beep_ = std::move(beep); }
 
-    // EditorView
-    void SelectRightHand() override;
-    void SelectLeftHand() override;
-    void SetSpeedText(const std::string& text) override;
-    std::string GetSpeedText() override;
+    // EditorWindow
+    void showSide(std::optional<DriveSide> side) override;
+    void setSpeedText(const std::string& text) override;
+    std::string speedText() override;
+    void showMessage(const std::string& message) override;
+    bool askYesNo(const std::string& question) override;
+    void beep() override { beep_(); }
+    ProgressSink& progress() override { return *progress_; }
+    void resetProgress() override;
+    void close() override { QWidget::close(); }
 
     QGroupBox* Frame1;
     QGroupBox* Frame2;
@@ -64,29 +70,17 @@ private:
     QWidget* createControl(const form::Control& entry, QWidget* parent);
     QWidget* controlWidget(form::Id id) const;
     void connectControls();
-    void Command1_Click();
-    void Option1_Click();
-    void Option2_Click();
-    // Runs one operation to its end and reports its failure, once, here at the edge.
-    void runOperation(const std::function<void()>& operation);
-    // A conversion that fails puts the selection back as it was, so that choosing the same
-    // side again runs it again.
-    void runConversion(QRadioButton* chosen, const std::function<void()>& conversion);
-    void showConvertedSide();
-    void rethrowLoadError();
+    // The named handlers: each hands over to the editor.
+    void Option1_Click() { editor_.chooseSide(DriveSide::Left); }
+    void Option2_Click() { editor_.chooseSide(DriveSide::Right); }
+    void Command1_Click() { editor_.changeSpeed(); }
 
-    RoadLocation location_;
-    EditorState state_;
     LocaleNumberText numbers_;
+    Editor editor_;
     std::unique_ptr<WindowProgress> progress_;
     ErrorReporter reportError_;
     std::function<void()> beep_;
-    QRadioButton* convertedSide_ = nullptr;
-    bool loading_ = false;
-    bool busy_ = false;
-    bool closeRequested_ = false;
-    std::exception_ptr loadError_;
-    std::function<void()> pending_;
+    QString speedBeforeEdit_;
 };
 
 } // namespace quillet::ui

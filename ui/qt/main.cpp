@@ -21,7 +21,7 @@ int main(int, char** argv) {
     }
     quillet::ui::Form1 window{quillet::RoadLocation(folder)};
     if (!window.Form_Load())
-        return 1;
+        return window.exitStatus();
     window.show();
     return application.exec();
 }

@@ -1,8 +1,7 @@
 #include "form1.h"
-#include "side_conversion.h"
-#include "speed_change.h"
-#include "startup_reading.h"
 #include "win32_text.h"
+
+#include <shellapi.h>
 
 #include <commctrl.h>
 
@@ -23,6 +22,14 @@ constexpr int IconResource = 1;
 // A fixed single border with the system menu and its close box, and nothing to resize.
 constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD WindowExStyle = 0;
+
+std::runtime_error windowError() {
+    const DWORD error = ::GetLastError();
+    return std::runtime_error(
+        "Quillet cannot open its window" +
+        (error ? ": " + describe({static_cast<int>(error), std::system_category()}) : "") +
+        ". Close some programs, or restart Windows, and start Quillet again.");
+}
 
 COLORREF colourRef(const form::Rgb& rgb) {
     return RGB(rgb.red, rgb.green, rgb.blue);
@@ -177,15 +184,16 @@ LRESULT CALLBACK frameProcedure(HWND frame, UINT message, WPARAM wParam, LPARAM 
     }
 }
 
+} // namespace
+
 void showError(HWND owner, const std::string& message) {
     ::MessageBoxW(owner, toUtf16(message).c_str(), toUtf16(form::MessageTitle).c_str(),
                   MB_OK | MB_ICONERROR);
 }
 
-} // namespace
-
 Form1::Form1(RoadLocation location)
-    : location_(std::move(location)), reportError_(showError), beep_([] { ::MessageBeep(MB_OK); }) {
+    : editor_(std::move(location), *this, numbers_), reportError_(showError),
+      beep_([] { ::MessageBeep(MB_OK); }) {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     static const bool registered = [instance] {
         const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX),
@@ -207,8 +215,14 @@ Form1::Form1(RoadLocation location)
     if (!registered || !::CreateWindowExW(WindowExStyle, WindowClass, toUtf16(form::Title).c_str(),
                                           WindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                           CW_USEDEFAULT, nullptr, nullptr, instance, this))
-        throw std::runtime_error("Quillet cannot open its window.");
-    createControls();
+        throw windowError();
+    try {
+        createControls();
+    } catch (...) {
+        // No window may outlive the object its messages go to.
+        ::DestroyWindow(window_);
+        throw;
+    }
     progress_ = std::make_unique<BarProgress>(ProgressBar1);
     layOut(static_cast<int>(::GetDpiForWindow(window_)), nullptr);
 }
@@ -251,7 +265,7 @@ void Form1::createControls() {
             window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(FirstControlId + index)),
             instance, nullptr);
         if (!controls_[index])
-            throw std::runtime_error("Quillet cannot open its window.");
+            throw windowError();
         if (entry.kind == form::Kind::Frame)
             ::SetWindowSubclass(controls_[index], frameProcedure, 0,
                                 reinterpret_cast<DWORD_PTR>(&entry));
@@ -345,8 +359,10 @@ void Form1::onCommand(HWND from, int code) {
     // Commands without a control (the dialog keys Enter and Escape) mean nothing here.
     if (code != BN_CLICKED || from == nullptr)
         return;
-    if (from == Option1 || from == Option2)
-        choose(from);
+    if (from == Option1)
+        Option1_Click();
+    else if (from == Option2)
+        Option2_Click();
     else if (from == Command1)
         Command1_Click();
 }
@@ -401,127 +417,67 @@ void Form1::onDpiChanged(int dpi, const RECT& suggested) {
 }
 
 void Form1::onClose() {
-    // A close during a run waits for its end, so that no run is cut off half-way.
-    if (busy_) {
-        closeRequested_ = true;
-        return;
-    }
-    ::DestroyWindow(window_);
+    if (editor_.mayClose())
+        ::DestroyWindow(window_);
 }
 
 bool Form1::Form_Load() {
-    loading_ = true;
-    try {
-        state_ = ReadStartupState(location_, *this, numbers_);
-        loading_ = false;
-        return true;
-    } catch (const std::exception& error) {
-        loading_ = false;
-        progress_->reset();
-        reportError_(window_, error.what() + std::string(form::StartupFailureNote));
-        return false;
-    }
+    return editor_.load();
 }
 
 void Form1::Show() {
     ::ShowWindow(window_, SW_SHOW);
     ::UpdateWindow(window_);
     // The side the file has, or else the first tab stop.
-    ::SetFocus(selected_ ? selected_ : ::GetNextDlgTabItem(window_, nullptr, FALSE));
+    const auto side = editor_.shownSide();
+    ::SetFocus(side ? (side == DriveSide::Left ? Option1 : Option2)
+                    : ::GetNextDlgTabItem(window_, nullptr, FALSE));
 }
 
-void Form1::Option1_Click() {
-    runConversion(Option1, [this] { ConvertToLeftHand(location_, *progress_, beep_); });
-}
-
-void Form1::Option2_Click() {
-    runConversion(Option2, [this] { ConvertToRightHand(location_, *progress_, beep_); });
-}
-
-void Form1::Command1_Click() {
-    runOperation([this] { ChangeSpeed(location_, state_, *this, numbers_, *progress_); });
-}
-
-void Form1::choose(HWND option) {
-    // A click on the button already selected changes nothing.
-    if (option == selected_) {
-        showSelection(selected_);
-        return;
-    }
-    showSelection(option);
-    if (option == Option1)
-        Option1_Click();
-    else
-        Option2_Click();
-}
-
-void Form1::showSelection(HWND selected) {
-    selected_ = selected;
+void Form1::showSide(std::optional<DriveSide> side) {
     for (HWND option : {Option1, Option2}) {
-        ::SendMessageW(option, BM_SETCHECK, option == selected ? BST_CHECKED : BST_UNCHECKED, 0);
+        const bool selected = side && option == (side == DriveSide::Left ? Option1 : Option2);
+        ::SendMessageW(option, BM_SETCHECK, selected ? BST_CHECKED : BST_UNCHECKED, 0);
         // The group's tab stop is its selected button. With none selected the group has none:
         // focus on a button that is not selected would select it, and convert the file.
         const LONG_PTR style = ::GetWindowLongPtrW(option, GWL_STYLE);
-        ::SetWindowLongPtrW(option, GWL_STYLE,
-                            option == selected ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+        ::SetWindowLongPtrW(option, GWL_STYLE, selected ? style | WS_TABSTOP : style & ~WS_TABSTOP);
     }
 }
 
-void Form1::runConversion(HWND chosen, const std::function<void()>& conversion) {
-    runOperation([this, chosen, conversion] {
-        try {
-            conversion();
-            convertedSide_ = chosen;
-        } catch (...) {
-            // Back to the side the file has, so that choosing the side again runs it again.
-            showSelection(convertedSide_);
-            throw;
-        }
-    });
-}
-
-void Form1::runOperation(const std::function<void()>& operation) {
-    // Paint and posted messages get through during a run, and a click that reaches a control
-    // anyway must not start a second run inside the first: it waits for the first to end.
-    if (busy_) {
-        pending_ = operation;
-        return;
-    }
-    busy_ = true;
-    try {
-        operation();
-    } catch (const std::exception& error) {
-        busy_ = false;
-        progress_->reset();
-        if (loading_)
-            throw; // the start-up reading reports it
-        reportError_(window_, error.what());
-    }
-    busy_ = false;
-    if (closeRequested_) {
-        pending_ = nullptr;
-        ::DestroyWindow(window_);
-        return;
-    }
-    if (const auto next = std::exchange(pending_, nullptr))
-        runOperation(next);
-}
-
-void Form1::SelectRightHand() {
-    choose(Option2);
-}
-
-void Form1::SelectLeftHand() {
-    choose(Option1);
-}
-
-void Form1::SetSpeedText(const std::string& text) {
+void Form1::setSpeedText(const std::string& text) {
     // WM_SETTEXT is not held to the typing limit: a faster speed from the file shows in full.
     ::SetWindowTextW(Text2, toUtf16(text).c_str());
 }
 
-std::string Form1::GetSpeedText() {
+std::string Form1::speedText() {
     return toUtf8(windowText(Text2));
+}
+
+void Form1::showMessage(const std::string& message) {
+    reportError_(window_, message);
+}
+
+bool Form1::askYesNo(const std::string& question) {
+    return ::MessageBoxW(window_, toUtf16(question).c_str(), toUtf16(form::MessageTitle).c_str(),
+                         MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
+bool Form1::restartAsAdministrator() {
+    std::wstring executable;
+    try {
+        executable = programFile().native();
+    } catch (const RoadError&) {
+        return false;
+    }
+    SHELLEXECUTEINFOW start{};
+    start.cbSize = sizeof start;
+    start.hwnd = window_;
+    start.lpVerb = L"runas";
+    start.lpFile = executable.c_str();
+    start.nShow = SW_SHOWNORMAL;
+    // False also when the user says no to Windows' own question.
+    return ::ShellExecuteExW(&start) != FALSE;
 }
 
 int runMessageLoop(HWND window) {
@@ -533,6 +489,25 @@ int runMessageLoop(HWND window) {
         ::DispatchMessageW(&message);
     }
     return static_cast<int>(message.wParam);
+}
+
+} // namespace quillet::win32
+
+namespace quillet::win32 {
+
+int runProgram(std::function<std::filesystem::path()> folder, const Form1::ErrorReporter& report) {
+    try {
+        Form1 window{RoadLocation(folder())};
+        window.setErrorReporter(report);
+        window.setQuitOnDestroy(true);
+        if (!window.Form_Load())
+            return window.exitStatus();
+        window.Show();
+        return runMessageLoop(window.window());
+    } catch (const std::exception& error) {
+        report(nullptr, error.what());
+        return 1;
+    }
 }
 
 } // namespace quillet::win32

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "bar_progress.h"
-#include "editor_interfaces.h"
+#include "editor.h"
 #include "form_description.h"
 #include "gdi_objects.h"
 #include "locale_number_text.h"
+#include "program_folder.h"
 #include "road_file.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -27,7 +28,10 @@ namespace quillet::win32 {
 // not pass its children's notifications on, so Windows dialogs keep them side by side.
 // They are made in tab order, which Windows takes from the order of creation, each label
 // just before the box it names.
-class Form1 final : public EditorView {
+// The error message box, owned by `owner`.
+void showError(HWND owner, const std::string& message);
+
+class Form1 final : public EditorWindow {
 public:
     // How the window tells the user about a failed operation; replaceable for tests.
     using ErrorReporter = std::function<void(HWND owner, const std::string& message)>;
@@ -37,9 +41,10 @@ public:
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
 
-    // Reads the file into the window before it is first shown. On failure the user has been
-    // told why and there is nothing to edit: returns false.
+    // Reads the file into the window before it is first shown. False when the window is not
+    // to be shown: the user has been told why, and exitStatus() says how the program ends.
     bool Form_Load();
+    int exitStatus() const { return editor_.exitStatus(); }
     void Show();
 
     HWND window() const { return window_; }
@@ -51,11 +56,19 @@ public:
     // The program ends with its window; a test's windows do not end the test.
     void setQuitOnDestroy(bool quit) { quitOnDestroy_ = quit; }
 
-    // EditorView
-    void SelectRightHand() override;
-    void SelectLeftHand() override;
-    void SetSpeedText(const std::string& text) override;
-    std::string GetSpeedText() override;
+    // EditorWindow: messages, and a restart with the rights a change needs
+    void showMessage(const std::string& message) override;
+    bool askYesNo(const std::string& question) override;
+    bool canRestartAsAdministrator() const override { return true; }
+    bool restartAsAdministrator() override;
+    // EditorWindow: the controls
+    void showSide(std::optional<DriveSide> side) override;
+    void setSpeedText(const std::string& text) override;
+    std::string speedText() override;
+    ProgressSink& progress() override { return *progress_; }
+    void resetProgress() override { progress_->reset(); }
+    void beep() override { beep_(); }
+    void close() override { ::DestroyWindow(window_); }
 
     HWND Frame1 = nullptr;
     HWND Frame2 = nullptr;
@@ -81,18 +94,13 @@ private:
     void layOut(int dpi, const RECT* suggested);
     const form::Control* describe(HWND from) const;
 
-    void Command1_Click();
-    void Option1_Click();
-    void Option2_Click();
-    // A click on an option button that is not selected, or a selection made from code.
-    void choose(HWND option);
-    void showSelection(HWND selected);
-    void runOperation(const std::function<void()>& operation);
-    void runConversion(HWND chosen, const std::function<void()>& conversion);
+    // The named handlers: each hands over to the editor.
+    void Option1_Click() { editor_.chooseSide(DriveSide::Left); }
+    void Option2_Click() { editor_.chooseSide(DriveSide::Right); }
+    void Command1_Click() { editor_.changeSpeed(); }
 
-    RoadLocation location_;
-    EditorState state_;
     LocaleNumberText numbers_;
+    Editor editor_;
     HWND window_ = nullptr;
     std::array<HWND, form::Controls.size()> controls_{};
     FontHandle captionFont_;
@@ -100,18 +108,18 @@ private:
     std::unique_ptr<BarProgress> progress_;
     ErrorReporter reportError_;
     std::function<void()> beep_;
-    HWND selected_ = nullptr;      // the option button shown selected
-    HWND convertedSide_ = nullptr; // the side the last conversion gave the file
     int dpi_ = 96;
-    bool loading_ = false;
-    bool busy_ = false;
-    bool closeRequested_ = false;
     bool quitOnDestroy_ = false;
-    std::function<void()> pending_;
 };
 
 // Runs the program's message loop until its window is gone; Tab and the arrow keys move
 // between the controls as in a dialog.
 int runMessageLoop(HWND window);
+
+// The whole program: its window on the road.bin in `folder` (by default its own) until the
+// window is closed. A failure that keeps the window from showing is reported, and ends the
+// program with the status 1.
+int runProgram(std::function<std::filesystem::path()> folder = programFolder,
+               const Form1::ErrorReporter& report = showError);
 
 } // namespace quillet::win32

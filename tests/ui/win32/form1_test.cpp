@@ -71,7 +71,7 @@ protected:
     bool checked(HWND button) const {
         return ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
     }
-    std::string speedText() const { return form->GetSpeedText(); }
+    std::string speedText() const { return form->speedText(); }
     void setSpeedText(const wchar_t* text) {
         ::SendMessageW(form->Text2, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
     }
@@ -109,44 +109,6 @@ protected:
     std::function<void(int)> onPosition;
     int beeps = 0;
 };
-
-struct StartupCase {
-    const char* name;
-    Side side;
-    const char8_t* folder;
-    bool rightSelected, leftSelected;
-    int beepsBeforeShown;
-};
-void PrintTo(const StartupCase& row, std::ostream* out) {
-    *out << row.name;
-}
-
-class Win32Startup : public Win32Window, public ::testing::WithParamInterface<StartupCase> {};
-
-TEST_P(Win32Startup, ShowsTheFile) {
-    const auto& row = GetParam();
-    useFolder(row.folder);
-    const Bytes original = buildRoad(shapeFor(row.side));
-    writeBytes(roadFile(), original);
-    makeForm();
-    ASSERT_TRUE(form->Form_Load());
-    EXPECT_EQ(beeps, row.beepsBeforeShown);
-    EXPECT_EQ(checked(form->Option2), row.rightSelected);
-    EXPECT_EQ(checked(form->Option1), row.leftSelected);
-    EXPECT_EQ(speedText(), "90");
-    EXPECT_EQ(barPosition(), 0);
-    // A file already on the probe's side is converted to it without a change.
-    EXPECT_TRUE(sameBytes(onDisk(), original));
-    EXPECT_TRUE(messages.empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, Win32Startup,
-    ::testing::Values(StartupCase{"RightHand", Side::Right, u8"Games", true, false, 1},
-                      StartupCase{"LeftHandInACyrillicFolder", Side::Left,
-                                  u8"\u0414\u043e\u0440\u043e\u0433\u0438", false, true, 1},
-                      StartupCase{"NoSide", Side::None, u8"My Games", false, false, 0}),
-    [](const auto& row) { return std::string(row.param.name); });
 
 class Win32Conversion : public Win32Window, public ::testing::WithParamInterface<Side> {};
 
@@ -210,7 +172,49 @@ TEST_F(Win32Window, ChangeWritesEverySpeed) {
     EXPECT_EQ(barPosition(), 0);
     EXPECT_EQ(beeps, 0);
     EXPECT_EQ(speedText(), "120");
+    EXPECT_TRUE(messages.empty());
+    // A failure reaches the user through the window's message.
+    setSpeedText(L"abc");
+    click(form->Command1);
+    EXPECT_EQ(messages.size(), 1u);
 }
+
+// A window or control that Windows refuses to make ends the program with a message and the
+// status 1: the refusal here comes from a hook, as a full desktop heap would give it.
+thread_local const wchar_t* refusedClass = nullptr;
+
+LRESULT CALLBACK refuseCreation(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+        const LPCWSTR className = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs->lpszClass;
+        if (!IS_INTRESOURCE(className) && ::lstrcmpiW(className, refusedClass) == 0)
+            return 1;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+class Win32Refused : public Win32Window, public ::testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(Win32Refused, EndsTheProgramWithAMessage) {
+    const Bytes original = buildRoad(shapeFor(Side::Left));
+    writeBytes(roadFile(), original);
+    refusedClass = GetParam();
+    const HHOOK hook = ::SetWindowsHookExW(WH_CBT, refuseCreation, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    const int status = win32::runProgram(
+        [this] { return folder; },
+        [this](HWND, const std::string& message) { messages.push_back(message); });
+    ::UnhookWindowsHookEx(hook);
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("cannot open its window"), std::string::npos) << messages[0];
+    EXPECT_TRUE(sameBytes(onDisk(), original));
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, Win32Refused, ::testing::Values(L"QuilletForm1", PROGRESS_CLASSW),
+                         [](const auto& row) {
+                             return row.param == std::wstring(L"QuilletForm1") ? "Window"
+                                                                               : "ProgressBar";
+                         });
 
 // One record: the conversion's maximum is 0, which shows an empty bar.
 TEST_F(Win32Window, MaximumOfZeroShowsAnEmptyBar) {
@@ -222,124 +226,6 @@ TEST_F(Win32Window, MaximumOfZeroShowsAnEmptyBar) {
     EXPECT_EQ(barPosition(), 0);
     EXPECT_EQ(beeps, 2);
 }
-
-struct FailureCase {
-    const char* name;
-    const wchar_t* typed;
-    int cutBytes;
-    bool removeFile;
-    bool clickSide;
-    const char* expectedInMessage;
-};
-void PrintTo(const FailureCase& row, std::ostream* out) {
-    *out << row.name;
-}
-
-class Win32Failure : public Win32Window, public ::testing::WithParamInterface<FailureCase> {};
-
-TEST_P(Win32Failure, IsReportedAndTheWindowGoesOn) {
-    const auto& row = GetParam();
-    startOn(buildRoad(shapeFor(Side::Right)));
-    Bytes before = onDisk();
-    if (row.cutBytes > 0) {
-        before.resize(before.size() - static_cast<std::size_t>(row.cutBytes));
-        writeBytes(roadFile(), before);
-    }
-    if (row.removeFile)
-        std::filesystem::remove(roadFile());
-    setSpeedText(row.typed);
-
-    click(row.clickSide ? form->Option1 : form->Command1);
-
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(row.expectedInMessage), std::string::npos) << messages[0];
-    EXPECT_TRUE(::IsWindowVisible(form->window()));
-    EXPECT_EQ(barPosition(), 0);
-    if (row.removeFile) {
-        EXPECT_FALSE(std::filesystem::exists(roadFile()));
-    } else {
-        EXPECT_TRUE(sameBytes(onDisk(), before));
-    }
-    if (row.clickSide) {
-        // The side the file still has stays selected, so the same click can finish it.
-        EXPECT_FALSE(checked(form->Option1));
-        EXPECT_TRUE(checked(form->Option2));
-        writeBytes(roadFile(), before);
-        click(form->Option1);
-        EXPECT_TRUE(checked(form->Option1));
-        EXPECT_TRUE(sameBytes(onDisk(), buildRoad(shapeFor(Side::Left))));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Failures, Win32Failure,
-    ::testing::Values(
-        FailureCase{"NotANumber", L"abc", 0, false, false, "km/h"},
-        FailureCase{"EmptySpeedBox", L"", 0, false, false, "empty"},
-        FailureCase{"FileCutShort", L"80", 30, false, false, "bytes long"},
-        FailureCase{"FileGoneBeforeASpeedChange", L"80", 0, true, false, "cannot find"},
-        FailureCase{"FileGoneBeforeAConversion", L"80", 0, true, true, "cannot find"}),
-    [](const auto& row) { return std::string(row.param.name); });
-
-TEST_F(Win32Window, FailedWriteSaysHowFarItGotAndARetryFinishes) {
-    writeBytes(roadFile(), buildRoad(shapeFor(Side::Right)));
-    int writes = 0;
-    makeForm({64, [&writes](std::int64_t, std::size_t) {
-                  return ++writes == 3 ? std::make_error_code(std::errc::no_space_on_device)
-                                       : std::error_code{};
-              }});
-    ASSERT_TRUE(form->Form_Load());
-    form->Show();
-    click(form->Option1);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("records were converted"), std::string::npos) << messages[0];
-    EXPECT_FALSE(checked(form->Option1));
-    click(form->Option1);
-    EXPECT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(sameBytes(onDisk(), buildRoad(shapeFor(Side::Left))));
-}
-
-struct StartupFailureCase {
-    const char* name;
-    std::int32_t primaryCount; // 0: no road.bin at all, 1: a folder named road.bin
-    const char* expectedInMessage;
-};
-void PrintTo(const StartupFailureCase& row, std::ostream* out) {
-    *out << row.name;
-}
-
-class Win32StartupFailure : public Win32Window,
-                            public ::testing::WithParamInterface<StartupFailureCase> {};
-
-TEST_P(Win32StartupFailure, IsReportedAndNothingChanges) {
-    const auto& row = GetParam();
-    Bytes bytes = buildRoad(shapeFor(Side::None));
-    putInt32(bytes, L::PrimaryCountOffset, row.primaryCount);
-    if (row.primaryCount == 1)
-        std::filesystem::create_directory(roadFile());
-    else if (row.primaryCount != 0)
-        writeBytes(roadFile(), bytes);
-    makeForm();
-    EXPECT_FALSE(form->Form_Load());
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(row.expectedInMessage), std::string::npos) << messages[0];
-    EXPECT_NE(messages[0].find("road.bin"), std::string::npos);
-    EXPECT_NE(messages[0].find("will close"), std::string::npos);
-    if (row.primaryCount == 0) {
-        EXPECT_FALSE(std::filesystem::exists(roadFile()));
-    }
-    if (row.primaryCount < 0 || row.primaryCount > 1) {
-        EXPECT_TRUE(sameBytes(onDisk(), bytes));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Problems, Win32StartupFailure,
-    ::testing::Values(StartupFailureCase{"NoRoadBin", 0, "cannot find"},
-                      StartupFailureCase{"RoadBinIsAFolder", 1, "is a folder"},
-                      StartupFailureCase{"NegativeRecordCount", -3, "cannot be"},
-                      StartupFailureCase{"CountPastTheFormat", 9'099'507, "more than a road file"}),
-    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Win32Window, IsTheFixedWindowOfTheLayout) {
     startOn(buildRoad(shapeFor(Side::Right)));
