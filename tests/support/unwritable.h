@@ -38,8 +38,11 @@ private:
     std::filesystem::path folder_;
     std::filesystem::path file_;
     bool active_ = false;
+#ifdef _WIN32
+    void* held_ = nullptr; // the game's handle
+#else
     bool mounted_ = false;
-    void* held_ = nullptr;
+#endif
     std::string whyNot_;
 };
 
