@@ -72,7 +72,7 @@ RoadError refusalOf(const std::wstring& opened, DWORD error, const std::string& 
                     NothingChanged};
     return {ErrorKind::WriteDenied,
             canRead +
-                "Windows does not let this user change it. Games installed under "
+                "Windows does not give this user the right to. A game installed under "
                 "Program Files can be changed only with administrator rights." +
                 NothingChanged};
 }
