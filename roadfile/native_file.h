@@ -45,6 +45,11 @@ private:
     std::optional<RoadError> writeRefusal_;
 };
 
+#ifdef _WIN32
+// Whether this is Wine, where rights come from Linux and no administrator can help.
+bool runningUnderWine();
+#endif
+
 // The user-facing text of a path, as UTF-8.
 std::string displayPath(const std::filesystem::path& path);
 

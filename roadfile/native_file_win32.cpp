@@ -70,6 +70,14 @@ RoadError refusalOf(const std::wstring& opened, DWORD error, const std::string& 
                     "it is marked read-only. Right-click road.bin, choose Properties and "
                     "clear \"Read-only\", then try again." +
                     NothingChanged};
+    // Wine maps a refusal of Linux's to access denied: there, rights come from Linux.
+    if (runningUnderWine())
+        return {ErrorKind::WriteDenied,
+                canRead +
+                    "Linux does not let this user change it (its permissions, or a mark "
+                    "such as chattr +i). Allow your Linux user to write to it, then try "
+                    "again." +
+                    NothingChanged};
     return {ErrorKind::WriteDenied,
             canRead +
                 "Windows does not give this user the right to. A game installed under "
@@ -77,6 +85,10 @@ RoadError refusalOf(const std::wstring& opened, DWORD error, const std::string& 
                 NothingChanged};
 }
 } // namespace
+
+bool runningUnderWine() {
+    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
 
 std::string displayPath(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();

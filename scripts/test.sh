@@ -57,13 +57,21 @@ step "Quillet.exe and the Windows tests, under Wine"
 cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_WERROR=ON >/dev/null
 cmake --build build/windows -j "$jobs"
-# Quillet.exe must need nothing beyond what every Windows has.
-imports=$(x86_64-w64-mingw32-objdump -p build/windows/ui/win32/Quillet.exe | sed -n 's/^\s*DLL Name: //p')
-echo "Quillet.exe imports:" $imports
-if printf '%s\n' "$imports" | grep -qviE '^(kernel32|user32|gdi32|comctl32|shell32|msvcrt)\.dll$'; then
-  echo "Quillet.exe imports a DLL that Windows does not have of its own." >&2
+# Quillet.exe must start on every Windows from 7 SP1 on: it imports only functions on the list.
+imports=$(scripts/windows-imports.sh build/windows/ui/win32/Quillet.exe)
+if ! grep -qx 'USER32.DLL CreateWindowExW' <<<"$imports"; then
+  echo "The import table of Quillet.exe could not be read." >&2
   exit 1
 fi
+unexpected=$(LC_ALL=C comm -23 <(echo "$imports") \
+  <(grep -v '^#' ui/win32/windows7-imports.txt | LC_ALL=C sort -u))
+if [ -n "$unexpected" ]; then
+  echo "Quillet.exe imports functions that are not on ui/win32/windows7-imports.txt:" >&2
+  echo "$unexpected" >&2
+  echo "Look each one up at run time, or add it to the list if Windows 7 SP1 has it." >&2
+  exit 1
+fi
+echo "Quillet.exe imports only functions that Windows 7 SP1 has."
 scripts/run-under-wine.sh build/windows/tests/core_tests.exe --gtest_brief=1
 scripts/run-under-wine.sh --display build/windows/tests/ui/win32/win32_window_tests.exe \
   --gtest_brief=1

@@ -1,4 +1,5 @@
 #include "form1.h"
+#include "dpi.h"
 #include "win32_text.h"
 
 #include <shellapi.h>
@@ -42,28 +43,34 @@ RECT pixels(const form::Rect& twips, int dpi) {
             top + form::toPixels(twips.height, dpi)};
 }
 
-// The first face of the list that the system has as an outline font: a bitmap font, as the
-// original is on Windows, would not scale with the screen.
+// Whether the system has `face` itself, not a substitute, with outlines that can be scaled and
+// made bold. A face may be TrueType and still hold only bitmaps of a few sizes, as Wine's own
+// "MS Sans Serif" does: asked for bold or for another size, it stays as it is.
+bool hasOutlines(HDC dc, const std::wstring& face) {
+    LOGFONTW wanted{};
+    wanted.lfHeight = -32;
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    std::wcsncpy(wanted.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    const FontHandle font(::CreateFontIndirectW(&wanted));
+    const Selection selected(dc, font.get());
+    std::array<wchar_t, LF_FACESIZE> found{};
+    ::GetTextFaceW(dc, static_cast<int>(found.size()), found.data());
+    if (::lstrcmpiW(found.data(), face.c_str()) != 0)
+        return false;
+    GLYPHMETRICS metrics{};
+    const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    const DWORD outline = ::GetGlyphOutlineW(dc, L'T', GGO_NATIVE, &metrics, 0, nullptr, &identity);
+    return outline != GDI_ERROR && outline > 0;
+}
+
+// The first face of the list that the system has with outlines: a bitmap font, as the
+// original is on Windows, would neither scale with the screen nor turn bold.
 std::wstring availableFace(const form::Font& font) {
     HDC screen = ::GetDC(nullptr);
     std::wstring chosen;
     for (const std::string_view face : font.faces) {
-        LOGFONTW wanted{};
-        wanted.lfCharSet = DEFAULT_CHARSET;
-        const std::wstring name = toUtf16(face);
-        std::wcsncpy(wanted.lfFaceName, name.c_str(), LF_FACESIZE - 1);
-        bool outline = false;
-        ::EnumFontFamiliesExW(
-            screen, &wanted,
-            [](const LOGFONTW*, const TEXTMETRICW*, DWORD type, LPARAM found) -> int {
-                if (!(type & TRUETYPE_FONTTYPE))
-                    return 1;
-                *reinterpret_cast<bool*>(found) = true;
-                return 0;
-            },
-            reinterpret_cast<LPARAM>(&outline), 0);
-        if (outline) {
-            chosen = name;
+        if (hasOutlines(screen, toUtf16(face))) {
+            chosen = toUtf16(face);
             break;
         }
     }
@@ -150,7 +157,7 @@ void paintFrame(HWND frame, HDC dc, const form::Control& entry) {
     RECT border = rect;
     border.top += extent.cy / 2;
     ::DrawEdge(dc, &border, EDGE_ETCHED, BF_RECT);
-    const int dpi = static_cast<int>(::GetDpiForWindow(frame));
+    const int dpi = dpiOf(frame);
     const int indent = ::MulDiv(6, dpi, 96);
     const int gap = ::MulDiv(2, dpi, 96);
     RECT label{rect.left + indent, rect.top, rect.left + indent + extent.cx + 2 * gap,
@@ -224,7 +231,7 @@ Form1::Form1(RoadLocation location)
         throw;
     }
     progress_ = std::make_unique<BarProgress>(ProgressBar1);
-    layOut(static_cast<int>(::GetDpiForWindow(window_)), nullptr);
+    layOut(dpiOf(window_), nullptr);
 }
 
 Form1::~Form1() {
@@ -269,6 +276,9 @@ void Form1::createControls() {
         if (entry.kind == form::Kind::Frame)
             ::SetWindowSubclass(controls_[index], frameProcedure, 0,
                                 reinterpret_cast<DWORD_PTR>(&entry));
+        if (entry.kind == form::Kind::OptionButton)
+            ::SetWindowSubclass(controls_[index], optionProcedure, 0,
+                                reinterpret_cast<DWORD_PTR>(this));
         previous = &entry;
     }
     Frame1 = control(form::Id::Frame1);
@@ -283,6 +293,7 @@ void Form1::createControls() {
 
     ::SendMessageW(ProgressBar1, PBM_SETRANGE32, 0, form::ProgressInitialMaximum);
     ::SendMessageW(Text2, EM_LIMITTEXT, form::SpeedBoxTypedLength, 0);
+    showSide(std::nullopt);
 }
 
 void Form1::layOut(int dpi, const RECT* suggested) {
@@ -298,8 +309,7 @@ void Form1::layOut(int dpi, const RECT* suggested) {
         ::SendMessageW(controls_[index], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
     // The client area, not the frame, stands where the layout says.
-    RECT frame = pixels(form::ClientArea, dpi);
-    ::AdjustWindowRectExForDpi(&frame, WindowStyle, FALSE, WindowExStyle, static_cast<UINT>(dpi));
+    RECT frame = windowRectAround(pixels(form::ClientArea, dpi), WindowStyle, WindowExStyle, dpi);
     if (suggested)
         ::OffsetRect(&frame, suggested->left - frame.left, suggested->top - frame.top);
     ::SetWindowPos(window_, nullptr, frame.left, frame.top, frame.right - frame.left,
@@ -359,12 +369,45 @@ void Form1::onCommand(HWND from, int code) {
     // Commands without a control (the dialog keys Enter and Escape) mean nothing here.
     if (code != BN_CLICKED || from == nullptr)
         return;
+    if ((from == Option1 || from == Option2) && from == focusedOnly_) {
+        // Focus alone chooses no side: show again the side the file has.
+        showSide(editor_.shownSide());
+        return;
+    }
     if (from == Option1)
         Option1_Click();
     else if (from == Option2)
         Option2_Click();
     else if (from == Command1)
         Command1_Click();
+}
+
+LRESULT CALLBACK Form1::optionProcedure(HWND option, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR, DWORD_PTR self) {
+    // Windows tells the window that a radio button was clicked when it merely receives the
+    // focus from the keyboard: a click counts only after a press of the mouse or of Space.
+    Form1& form = *reinterpret_cast<Form1*>(self);
+    switch (message) {
+    case WM_SETFOCUS:
+        form.focusedOnly_ = option;
+        break;
+    case WM_KILLFOCUS:
+        form.focusedOnly_ = nullptr;
+        break;
+    case WM_LBUTTONDOWN: {
+        // The press itself gives the focus first.
+        const LRESULT result = ::DefSubclassProc(option, message, wParam, lParam);
+        form.focusedOnly_ = nullptr;
+        return result;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE)
+            form.focusedOnly_ = nullptr;
+        break;
+    default:
+        break;
+    }
+    return ::DefSubclassProc(option, message, wParam, lParam);
 }
 
 LRESULT Form1::onControlColour(HDC dc, HWND from, bool editable) {
@@ -435,13 +478,18 @@ void Form1::Show() {
 }
 
 void Form1::showSide(std::optional<DriveSide> side) {
+    // The group's tab stop is its selected button, or with none selected the first of them, as
+    // in any dialog.
+    const bool leftFirst =
+        form::control(form::Id::Option1).tabIndex < form::control(form::Id::Option2).tabIndex;
+    const HWND stop =
+        side ? (side == DriveSide::Left ? Option1 : Option2) : (leftFirst ? Option1 : Option2);
     for (HWND option : {Option1, Option2}) {
-        const bool selected = side && option == (side == DriveSide::Left ? Option1 : Option2);
+        const bool selected = side && option == stop;
         ::SendMessageW(option, BM_SETCHECK, selected ? BST_CHECKED : BST_UNCHECKED, 0);
-        // The group's tab stop is its selected button. With none selected the group has none:
-        // focus on a button that is not selected would select it, and convert the file.
         const LONG_PTR style = ::GetWindowLongPtrW(option, GWL_STYLE);
-        ::SetWindowLongPtrW(option, GWL_STYLE, selected ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+        ::SetWindowLongPtrW(option, GWL_STYLE,
+                            option == stop ? style | WS_TABSTOP : style & ~WS_TABSTOP);
     }
 }
 

@@ -59,7 +59,7 @@ public:
     // EditorWindow: messages, and a restart with the rights a change needs
     void showMessage(const std::string& message) override;
     bool askYesNo(const std::string& question) override;
-    bool canRestartAsAdministrator() const override { return true; }
+    bool canRestartAsAdministrator() const override { return !runningUnderWine(); }
     bool restartAsAdministrator() override;
     // EditorWindow: the controls
     void showSide(std::optional<DriveSide> side) override;
@@ -84,6 +84,8 @@ private:
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam);
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK optionProcedure(HWND option, UINT message, WPARAM wParam, LPARAM lParam,
+                                            UINT_PTR, DWORD_PTR self);
     void onCommand(HWND from, int code);
     LRESULT onControlColour(HDC dc, HWND from, bool editable);
     void onDrawItem(const DRAWITEMSTRUCT& item);
@@ -109,6 +111,8 @@ private:
     ErrorReporter reportError_;
     std::function<void()> beep_;
     int dpi_ = 96;
+    // The option button that has the focus without a press of the mouse or of Space since.
+    HWND focusedOnly_ = nullptr;
     bool quitOnDestroy_ = false;
 };
 

@@ -258,7 +258,7 @@ private slots:
         QVERIFY2(loopRuns < 100, qPrintable(QString::number(loopRuns)));
     }
 
-    // The option buttons form one tab stop, as a group of them does.
+    // The option buttons form one tab stop, as a group of them does, even with none selected.
     void tabOrderFollowsTheTabIndexes() {
         startOn(buildRoad(shapeFor(Side::None)));
         form->activateWindow();
@@ -275,6 +275,12 @@ private slots:
         QCOMPARE(visited, expected);
         QCOMPARE(form->Text1->focusPolicy(), Qt::NoFocus);
         QVERIFY(form->Text1->isReadOnly());
+        // With no side in the file, focus alone chooses none; Space does.
+        QVERIFY(!form->Option1->isChecked() && !form->Option2->isChecked());
+        QCOMPARE(beeps, 0);
+        QTest::keyClick(form->Option2, Qt::Key_Space);
+        QVERIFY(form->Option2->isChecked());
+        QCOMPARE(beeps, 1);
     }
 
     // Input that reaches the window during a run waits for the run's end.

@@ -1,6 +1,7 @@
 // The Win32 window, driven with real messages on a real road.bin, through the cases the Qt
 // window's tests use.
 
+#include "dpi.h"
 #include "form1.h"
 #include "road_image.h"
 #include "road_layout.h"
@@ -11,6 +12,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -29,6 +31,15 @@ void pump() {
         ::DispatchMessageW(&message);
     }
 }
+
+// A window's client area copied into a bitmap, one 0xRRGGBB value a pixel.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y * width + x)] & 0xFFFFFF;
+    }
+};
 
 class Win32Window : public ::testing::Test {
 protected:
@@ -79,8 +90,8 @@ protected:
         ::SendMessageW(control, BM_CLICK, 0, 0);
         pump();
     }
-    void key(HWND to, WPARAM virtualKey) {
-        MSG message{to, WM_KEYDOWN, virtualKey, 0, 0, {}};
+    void key(HWND to, WPARAM virtualKey, UINT kind = WM_KEYDOWN) {
+        MSG message{to, kind, virtualKey, 0, 0, {}};
         if (!::IsDialogMessageW(form->window(), &message)) {
             ::TranslateMessage(&message);
             ::DispatchMessageW(&message);
@@ -98,6 +109,41 @@ protected:
     }
     int barMaximum() const {
         return static_cast<int>(::SendMessageW(form->ProgressBar1, PBM_GETRANGE, FALSE, 0));
+    }
+
+    Picture picture() const {
+        RECT client;
+        ::GetClientRect(form->window(), &client);
+        Picture result{client.right, client.bottom, {}};
+        HDC screen = ::GetDC(form->window());
+        HDC memory = ::CreateCompatibleDC(screen);
+        BITMAPINFO info{};
+        info.bmiHeader = {
+            sizeof(BITMAPINFOHEADER), result.width, -result.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        const win32::BitmapHandle bitmap(
+            ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        {
+            // From the screen, as the user sees it (Wine prints no child into a bitmap): the
+            // window goes to the screen's corner first, so that a large one is wholly on it.
+            const win32::Selection selected(memory, bitmap.get());
+            ::SetWindowPos(form->window(), nullptr, 0, 0, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            ::RedrawWindow(form->window(), nullptr, nullptr,
+                           RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            EXPECT_TRUE(::BitBlt(memory, 0, 0, result.width, result.height, screen, 0, 0, SRCCOPY));
+        }
+        const auto* first = static_cast<const std::uint32_t*>(bits);
+        result.pixels.assign(first, first + result.width * result.height);
+        ::DeleteDC(memory);
+        ::ReleaseDC(form->window(), screen);
+        return result;
+    }
+    RECT placeOf(HWND control) const {
+        RECT rect;
+        ::GetWindowRect(control, &rect);
+        ::MapWindowPoints(nullptr, form->window(), reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
     }
 
     TempFolder base;
@@ -250,30 +296,39 @@ TEST_F(Win32Window, IsTheFixedWindowOfTheLayout) {
     EXPECT_TRUE(::GetWindowLongPtrW(form->Text1, GWL_STYLE) & ES_READONLY);
 }
 
-class Win32Layout : public Win32Window, public ::testing::WithParamInterface<ExpectedPlace> {};
+// Where Windows has no per-window dots per inch (7, 8 and 8.1) the layout is the same, at the
+// system's.
+class Win32Layout : public Win32Window,
+                    public ::testing::WithParamInterface<std::tuple<ExpectedPlace, bool>> {
+protected:
+    ~Win32Layout() override { win32::usePerWindowDpi(true); }
+};
 
 TEST_P(Win32Layout, ControlStandsWhereTheLayoutSays) {
-    const ExpectedPlace& place = GetParam();
+    const auto& [place, perWindowDpi] = GetParam();
+    win32::usePerWindowDpi(perWindowDpi);
     startOn(buildRoad(shapeFor(Side::Right)));
-    const auto clientRect = [this](HWND control) {
-        RECT rect;
-        ::GetWindowRect(control, &rect);
-        ::MapWindowPoints(nullptr, form->window(), reinterpret_cast<POINT*>(&rect), 2);
-        return rect;
-    };
-    const RECT rect = clientRect(named(place.control));
+    RECT client;
+    ::GetClientRect(form->window(), &client);
+    EXPECT_EQ(client.right, ClientWidth);
+    EXPECT_EQ(client.bottom, ClientHeight);
+    const RECT rect = placeOf(named(place.control));
     // Controls are the window's children, frames among them; the layout counts from the frame.
     RECT container{0, 0, 0, 0};
     if (std::string(place.container) != "Form1")
-        container = clientRect(named(place.container));
+        container = placeOf(named(place.container));
     EXPECT_EQ(rect.left - container.left, place.left);
     EXPECT_EQ(rect.top - container.top, place.top);
     EXPECT_EQ(rect.right - rect.left, place.width);
     EXPECT_EQ(rect.bottom - rect.top, place.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(Controls, Win32Layout, ::testing::ValuesIn(ExpectedPlaces),
-                         [](const auto& row) { return std::string(row.param.control); });
+INSTANTIATE_TEST_SUITE_P(Controls, Win32Layout,
+                         ::testing::Combine(::testing::ValuesIn(ExpectedPlaces), ::testing::Bool()),
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param).control) +
+                                    (std::get<1>(row.param) ? "" : "AtTheSystemsDpi");
+                         });
 
 TEST_F(Win32Window, KeyboardMovesAsInADialog) {
     startOn(buildRoad(shapeFor(Side::Right)));
@@ -291,36 +346,57 @@ TEST_F(Win32Window, KeyboardMovesAsInADialog) {
     EXPECT_EQ(beeps, 1);
 }
 
+// As Windows does and Wine does not: a radio button that receives the focus tells the window
+// it was clicked.
+LRESULT CALLBACK clickOnFocus(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR) {
+    const LRESULT result = ::DefSubclassProc(button, message, wParam, lParam);
+    if (message == WM_SETFOCUS && ::SendMessageW(button, BM_GETCHECK, 0, 0) != BST_CHECKED)
+        ::SendMessageW(::GetParent(button), WM_COMMAND,
+                       MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
+                       reinterpret_cast<LPARAM>(button));
+    return result;
+}
+
+// With no side in the file, the keyboard reaches the side buttons, and focus alone converts
+// nothing: Space chooses.
+TEST_F(Win32Window, KeyboardChoosesASideWhenTheFileHasNone) {
+    const Bytes original = buildRoad(shapeFor(Side::None));
+    writeBytes(roadFile(), original);
+    makeForm();
+    for (HWND option : {form->Option1, form->Option2})
+        ::SetWindowSubclass(option, clickOnFocus, 1, 0);
+    ASSERT_TRUE(form->Form_Load());
+    form->Show();
+    pump();
+    ASSERT_EQ(::GetFocus(), form->Option2);
+    for (const char* expected : TabStopsAfterOption2) {
+        key(::GetFocus(), VK_TAB);
+        EXPECT_EQ(::GetFocus(), named(expected)) << expected;
+    }
+    EXPECT_FALSE(checked(form->Option1) || checked(form->Option2));
+    EXPECT_EQ(beeps, 0);
+    key(form->Option2, VK_SPACE);
+    key(form->Option2, VK_SPACE, WM_KEYUP);
+    EXPECT_TRUE(checked(form->Option2));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(messages.empty());
+    // Zero side fields carry no side: the conversion leaves them, and every byte, as it was.
+    EXPECT_TRUE(sameBytes(onDisk(), original));
+}
+
 // The colours of the layout, read back from the window's own pixels.
 TEST_F(Win32Window, ColoursShow) {
     startOn(buildRoad(shapeFor(Side::Right)));
-    HDC screen = ::GetDC(form->window());
-    HDC memory = ::CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader = {
-        sizeof(BITMAPINFOHEADER), ClientWidth, -ClientHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    const win32::BitmapHandle bitmap(
-        ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    {
-        const win32::Selection selected(memory, bitmap.get());
-        ::RedrawWindow(form->window(), nullptr, nullptr,
-                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        ASSERT_TRUE(::BitBlt(memory, 0, 0, ClientWidth, ClientHeight, screen, 0, 0, SRCCOPY));
-    }
-    ::DeleteDC(memory);
-    ::ReleaseDC(form->window(), screen);
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    const Picture shown = picture();
     const auto count = [&](const char* control, COLORREF colour) {
-        RECT rect;
-        ::GetWindowRect(named(control), &rect);
-        ::MapWindowPoints(nullptr, form->window(), reinterpret_cast<POINT*>(&rect), 2);
+        const RECT rect = placeOf(named(control));
         const std::uint32_t wanted =
             (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
         int matching = 0;
         for (int y = rect.top; y < rect.bottom; ++y)
             for (int x = rect.left; x < rect.right; ++x)
-                matching += (pixels[y * ClientWidth + x] & 0xFFFFFF) == wanted;
+                matching += shown.at(x, y) == wanted;
         return matching;
     };
     const auto area = [](const ExpectedPlace& place) { return place.width * place.height; };
@@ -331,6 +407,90 @@ TEST_F(Win32Window, ColoursShow) {
     EXPECT_GT(count("Text1", ::GetSysColor(COLOR_BTNFACE)), area(ExpectedPlaces[7]) / 2)
         << "credit line on the button face";
 }
+
+// The bold captions are bold and every text follows the screen's dots per inch: read from the
+// widths of the vertical strokes in "Traffic" and "Change" against those in "km/h".
+class Win32Fonts : public Win32Window, public ::testing::WithParamInterface<int> {};
+
+// How wide the vertical strokes of the text in `rect` are, in pixels, and how many rows the
+// text takes. Edges may be smoothed: a pixel counts by how far its green differs from the
+// background's (every text colour here has no green), and a stroke is a run of such pixels
+// along a row; the middle stroke width of all stands for the face.
+struct Strokes {
+    double width;
+    int rows;
+};
+Strokes strokesIn(const Picture& shown, const RECT& rect, int backgroundGreen) {
+    std::vector<double> widths;
+    int rows = 0;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        double run = 0;
+        for (int x = rect.left; x <= rect.right; ++x) {
+            const int green =
+                x < rect.right ? static_cast<int>(shown.at(x, y) >> 8 & 0xFF) : backgroundGreen;
+            const double ink = std::max(0, backgroundGreen - green) / double(backgroundGreen);
+            if (ink > 0.05) {
+                run += ink;
+            } else if (run > 0) {
+                widths.push_back(run);
+                run = 0;
+            }
+        }
+    }
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x)
+            if (static_cast<int>(shown.at(x, y) >> 8 & 0xFF) < backgroundGreen * 3 / 4) {
+                ++rows;
+                break;
+            }
+    if (widths.empty())
+        return {0, rows};
+    std::nth_element(widths.begin(),
+                     widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
+    return {widths[widths.size() / 2], rows};
+}
+
+TEST_P(Win32Fonts, CaptionsAreBoldAndTextScales) {
+    const int dpi = GetParam();
+    startOn(buildRoad(shapeFor(Side::Right)));
+    RECT window;
+    ::GetWindowRect(form->window(), &window);
+    ::SendMessageW(form->window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                   reinterpret_cast<LPARAM>(&window));
+    pump();
+    ASSERT_EQ(form->dpi(), dpi);
+    const Picture shown = picture();
+    RECT button = placeOf(form->Command1);
+    // Inside the button's edge and focus marks.
+    const int inset = ::MulDiv(5, dpi, 96);
+    ::InflateRect(&button, -inset, -inset);
+    const int face = static_cast<int>(GetGValue(::GetSysColor(COLOR_BTNFACE)));
+    // The caption of the frame alone, inside its gap in the frame's border.
+    const RECT frame = placeOf(form->Frame1);
+    const RECT caption{frame.left + ::MulDiv(8, dpi, 96), frame.top,
+                       frame.left + ::MulDiv(36, dpi, 96), frame.top + ::MulDiv(14, dpi, 96)};
+    const Strokes traffic = strokesIn(shown, caption, face);
+    const Strokes change = strokesIn(shown, button, form::ChangeGreen.green);
+    const Strokes unit = strokesIn(shown, placeOf(form->Label1), face);
+    const std::string found = "strokes " + std::to_string(traffic.width) + ", " +
+                              std::to_string(change.width) + " and " + std::to_string(unit.width) +
+                              " px, captions " + std::to_string(traffic.rows) + " and " +
+                              std::to_string(change.rows) + " rows high";
+    const double scale = dpi / 96.0;
+    // Bold: strokes wider than the regular unit's, and growing with the screen (a face that
+    // cannot be made bold draws them one pixel wide at every size).
+    EXPECT_GE(traffic.width, 1.25 * scale) << found;
+    EXPECT_GE(change.width, 1.25 * scale) << found;
+    EXPECT_GT(traffic.width, 1.2 * unit.width) << found;
+    EXPECT_GT(change.width, 1.2 * unit.width) << found;
+    // 8.25 points: capitals about 8 pixels high at 96 dots per inch ("Change" has a descender),
+    // and in proportion above.
+    EXPECT_NEAR(traffic.rows, 8 * scale, 2 * scale) << found;
+    EXPECT_NEAR(change.rows, 10 * scale, 2 * scale) << found;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Win32Fonts, ::testing::Values(96, 144, 192),
+                         [](const auto& row) { return std::to_string(row.param) + "Dpi"; });
 
 // Input that reaches the window during a run waits for the run's end, while posted messages
 // (and paint) are handled all along.
