@@ -1,5 +1,7 @@
-// Measures the operations on large right-hand files against one plain read of the file.
-// Run: road_bench [--benchmark_filter=...]; prints each result as a ratio to the baseline.
+// Measures the operations on large right-hand files against the machine's own floors, taken
+// in the same run on the same file: one raw read pass, and one raw pass that reads every block
+// and writes it back as it was, both in the block size Quillet uses.
+// Run: road_bench [--benchmark_filter=...]; prints each result as a ratio to its floor.
 
 #include "native_file.h"
 #include "plain_number_text.h"
@@ -64,23 +66,33 @@ void setBytes(benchmark::State& state, std::int32_t records) {
         static_cast<std::int64_t>(std::filesystem::file_size(roadFolder(records).roadFile())));
 }
 
-void Baseline(benchmark::State& state) {
+// The floors: the file read once in Quillet's blocks, and every block read and written back.
+template <bool writeBack> void Floor(benchmark::State& state) {
     const auto records = static_cast<std::int32_t>(state.range(0));
     const auto& folder = roadFolder(records);
-    std::vector<std::byte> block(1u << 20);
+    std::vector<std::byte> block(FileOptions{}.blockSize);
     for (auto _ : state) {
         NativeFile file(folder.roadFile());
         std::size_t got = 0;
+        std::size_t written = 0;
         std::int64_t offset = 0;
         std::uint64_t sum = 0;
         do {
             file.readAt(offset, block, got);
-            offset += static_cast<std::int64_t>(got);
             sum += std::to_integer<std::uint64_t>(block[0]);
+            if (writeBack)
+                file.writeAt(offset, std::span(block).first(got), written);
+            offset += static_cast<std::int64_t>(got);
         } while (got == block.size());
         benchmark::DoNotOptimize(sum);
     }
     setBytes(state, records);
+}
+void ReadFloor(benchmark::State& state) {
+    Floor<false>(state);
+}
+void ReadWriteBackFloor(benchmark::State& state) {
+    Floor<true>(state);
 }
 
 // Each iteration flips every side field to left-hand and times that, then flips back untimed.
@@ -220,7 +232,8 @@ void sizes(benchmark::internal::Benchmark* bench) {
     });
 }
 
-BENCHMARK(Baseline)->Apply(sizes);
+BENCHMARK(ReadFloor)->Apply(sizes);
+BENCHMARK(ReadWriteBackFloor)->Apply(sizes);
 BENCHMARK(FlipAll)->Apply(sizes);
 BENCHMARK(ConvertNothingToWrite)->Apply(sizes);
 BENCHMARK(SpeedChange)->Apply(sizes);
@@ -250,13 +263,23 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf(
-            "\nRatio to one sequential read of the same file (Baseline), fastest of each:\n");
+        std::printf("\nFloors, fastest of each:\n");
+        for (const auto& [name, time] : times_)
+            if (name.find("Floor") != std::string::npos)
+                std::printf("  %-45s %8.1f ms\n", name.c_str(), time);
+        std::printf("\nRatio to its floor on the same file, fastest of each:\n");
         for (const auto& [name, time] : times_) {
             const auto slash = name.find('/');
-            const auto baseline = times_.find("Baseline" + name.substr(slash));
-            if (baseline != times_.end() && name.rfind("Baseline", 0) != 0)
-                std::printf("  %-45s %8.2fx\n", name.c_str(), time / baseline->second);
+            const std::string operation = name.substr(0, slash);
+            if (operation.find("Floor") != std::string::npos)
+                continue;
+            // What writes is held to reading and writing back; what only reads, to reading.
+            const bool writes = operation == "FlipAll" || operation.rfind("SpeedChange", 0) == 0;
+            const std::string floor = writes ? "ReadWriteBackFloor" : "ReadFloor";
+            const auto found = times_.find(floor + name.substr(slash));
+            if (found != times_.end())
+                std::printf("  %-45s %8.2fx %s\n", name.c_str(), time / found->second,
+                            floor.c_str());
         }
         if (!overheads_.empty())
             std::printf("\nThe window's progress bar, paired with a run reporting nowhere (median "

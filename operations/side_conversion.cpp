@@ -1,4 +1,5 @@
 #include "side_conversion.h"
+#include "progress_run.h"
 #include "record_errors.h"
 
 #include <algorithm>
@@ -36,7 +37,6 @@ template <Side target> inline void convertField(RoadFile& file, std::int32_t pos
 using LaneFloats = float __attribute__((vector_size(16)));
 using LaneBits = std::uint32_t __attribute__((vector_size(16)));
 using LaneMask = std::int32_t __attribute__((vector_size(16)));
-constexpr std::size_t LanesPerLoad = sizeof(LaneBits) / layout::FieldSize;
 constexpr std::int32_t GroupLoadLead = 4;
 constexpr std::size_t LoadsPerGroup = 2;
 constexpr std::size_t LoadCount = layout::SideGroupCount * LoadsPerGroup;
@@ -66,52 +66,52 @@ template <Side target> inline LaneMask wrongLanesAt(const std::byte* record, std
     return wrongLanes<target>(bits);
 }
 
-// The sixteen fields of one record that lies wholly inside the file and the window. Most
-// records of a file already have the side asked for: the test for that is free of branches
-// and keeps everything in registers; a record to change is loaded again.
-template <Side target> inline void convertRecord(RoadFile& file, std::byte* record) {
+// Whether any of the sixteen fields of a record has the wrong side. Most records of a file
+// already have the side asked for, and that shows in the sign bits alone: a record whose
+// fields all have the sign of the side asked for has none to flip (right-hand: no sign bit
+// set; left-hand: every one set). Only a record that fails that test is compared exactly.
+template <Side target> inline bool hasWrongSide(const std::byte* record) {
+    LaneBits signs = target == Side::Left ? ~LaneBits{} : LaneBits{};
+#pragma GCC unroll 8
+    for (std::size_t load = 0; load < LoadCount; ++load) {
+        LaneBits bits;
+        std::memcpy(&bits, record + loadStart(load), sizeof(bits));
+        signs = target == Side::Left ? signs & bits : signs | bits;
+    }
+    signs &= std::bit_cast<LaneBits>(FieldLanes) & SignBit;
+    std::array<std::uint64_t, sizeof(LaneBits) / sizeof(std::uint64_t)> words;
+    std::memcpy(words.data(), &signs, sizeof(signs));
+    const std::uint64_t fieldSigns = std::uint64_t{SignBit} << 32;
+    const bool allOfTheSide =
+        target == Side::Left ? (words[0] & words[1]) == fieldSigns : (words[0] | words[1]) == 0;
+    if (allOfTheSide) [[likely]]
+        return false;
     LaneMask anyWrong{};
 #pragma GCC unroll 8
     for (std::size_t load = 0; load < LoadCount; ++load)
         anyWrong |= wrongLanesAt<target>(record, load);
-    std::array<std::uint64_t, sizeof(LaneMask) / sizeof(std::uint64_t)> words;
     std::memcpy(words.data(), &anyWrong, sizeof(anyWrong));
-    if ((words[0] | words[1]) == 0)
-        return;
-    std::array<LaneMask, LoadCount> wrong;
-    LaneMask allWrong = ~LaneMask{};
+    return (words[0] | words[1]) != 0;
+}
+
+// Flips the fields of the wrong side of one record in place.
+template <Side target> inline void flipRecord(std::byte* record) {
 #pragma GCC unroll 8
     for (std::size_t load = 0; load < LoadCount; ++load) {
         std::byte* start = record + loadStart(load);
         LaneBits bits;
         std::memcpy(&bits, start, sizeof(bits));
-        wrong[load] = wrongLanes<target>(bits);
-        allWrong &= wrong[load] | ~FieldLanes;
         // Exact: a flip is v × −1 for every value the test lets through (no zero, no NaN).
-        bits ^= std::bit_cast<LaneBits>(wrong[load]) & SignBit;
+        bits ^= std::bit_cast<LaneBits>(wrongLanes<target>(bits)) & SignBit;
         // The even lanes belong to other fields and go back as they were.
         std::memcpy(start, &bits, sizeof(bits));
     }
-    std::memcpy(words.data(), &allWrong, sizeof(allWrong));
-    // A file of the other side has every field of every record to flip.
-    if ((words[0] & words[1]) == ~std::uint64_t{0}) {
-        file.MarkFieldsChanged(record, layout::SideFieldOffsets);
-    } else {
-#pragma GCC unroll 8
-        for (std::size_t load = 0; load < LoadCount; ++load)
-            for (std::size_t lane = 1; lane < LanesPerLoad; lane += 2)
-                file.MarkChangedIf(record + loadStart(load) + lane * layout::FieldSize,
-                                   wrong[load][lane] != 0);
-    }
-    file.MarkWritten(record + layout::FirstSideOffset, record + RecordSideEnd);
 }
 
-// A record that the end of the file cuts, or that lies past it: a field cut by the end, or
-// past it, is never written, so that the file does not grow.
+// A record that the end of the file cuts: a field cut by the end, or past it, is never
+// written, so that the file does not grow.
 template <Side target>
 void convertCutRecord(RoadFile& file, std::int32_t recordPosition, std::int64_t fileLength) {
-    if (recordPosition - 1 >= fileLength)
-        return;
     for (const std::int32_t offset : layout::SideFieldOffsets)
         if (std::int64_t{recordPosition} + offset - 1 + layout::FieldSize <= fileLength)
             convertField<target>(file, recordPosition + offset);
@@ -142,25 +142,26 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
             // Records from this one on whose side fields all lie inside the file.
             const std::int64_t room = fileLength - (recordPosition - 1) - RecordSideEnd;
             const std::int64_t wholeInFile = room < 0 ? 0 : room / layout::PrimaryRecordSize + 1;
-            const std::span<std::byte> run =
-                wholeInFile > 0 ? file.Records(recordPosition, layout::PrimaryRecordSize,
-                                               static_cast<std::int32_t>(std::min<std::int64_t>(
-                                                   count - record, wholeInFile)))
-                                : std::span<std::byte>{};
-            if (run.empty()) {
+            if (recordPosition - 1 >= fileLength) {
+                // Past the end there is nothing to convert; only the progress goes on.
+                reportEach(progress, record, count);
+                break;
+            }
+            if (wholeInFile == 0) {
                 progress.SetValue(static_cast<float>(record));
-                if (wholeInFile > 0)
-                    for (const std::int32_t offset : layout::SideFieldOffsets)
-                        convertField<target>(file, recordPosition + offset);
-                else
-                    convertCutRecord<target>(file, recordPosition, fileLength);
+                convertCutRecord<target>(file, recordPosition, fileLength);
                 ++record;
                 continue;
             }
+            const std::span<const std::byte> run = file.Records(
+                recordPosition, layout::PrimaryRecordSize,
+                static_cast<std::int32_t>(std::min<std::int64_t>(count - record, wholeInFile)));
             for (std::size_t start = 0; start < run.size();
                  start += layout::PrimaryRecordSize, ++record) {
                 progress.SetValue(static_cast<float>(record));
-                convertRecord<target>(file, run.data() + start);
+                if (hasWrongSide<target>(run.data() + start))
+                    flipRecord<target>(
+                        file.Writable(run.subspan(start, layout::PrimaryRecordSize)).data());
             }
         }
         file.close();

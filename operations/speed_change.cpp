@@ -35,7 +35,7 @@ std::int64_t lastFieldEnd(const RoadFile& file, const EditorState& state) {
 
 // Writes `speed` into the speed field of records 0 to count − 1 of one table, `stride`
 // bytes apart, reporting progress from `firstValue` on; returns the progress value after
-// the last record. The fields go in a window of records at a time where the blocks allow.
+// the last record. The fields go in a block of records at a time.
 template <typename FieldPosition>
 std::int32_t writeSpeeds(RoadFile& file, ProgressSink& progress, float speed,
                          std::int32_t firstValue, std::int32_t count, std::int32_t stride,
@@ -43,21 +43,12 @@ std::int32_t writeSpeeds(RoadFile& file, ProgressSink& progress, float speed,
     const auto bits = std::bit_cast<std::uint32_t>(speed);
     std::int32_t record = 0;
     while (record < count) {
-        const std::int32_t position = fieldPosition(record);
-        const std::span<std::byte> run = file.Records(position, stride, count - record);
-        if (run.empty()) {
-            progress.SetValue(static_cast<float>(firstValue + record));
-            file.WriteFloat32(position, speed);
-            ++record;
-            continue;
-        }
-        // The whole run may go back at once: a field not reached yet goes back as it was.
-        file.MarkWritten(run.data(), run.data() + run.size() - stride + layout::FieldSize);
+        const std::span<const std::byte> run =
+            file.Records(fieldPosition(record), stride, count - record);
         for (std::size_t start = 0; start < run.size();
              start += static_cast<std::size_t>(stride), ++record) {
             progress.SetValue(static_cast<float>(firstValue + record));
-            RoadFile::store(run.data() + start, bits);
-            file.MarkChangedIf(run.data() + start, true);
+            RoadFile::store(file.Writable(run.subspan(start, layout::FieldSize)).data(), bits);
         }
     }
     return firstValue + record;
@@ -75,6 +66,9 @@ void ChangeSpeed(const RoadLocation& location, const EditorState& state, EditorV
     if (!total)
         throw tooManyRecords(file, "primary and secondary",
                              std::int64_t{state.PrimaryCount} + state.SecondaryCount);
+    // Each table's loop runs to its count − 1, which must be a 32-bit number too.
+    if (!layout::toPosition(std::int64_t{state.SecondaryCount} - 1))
+        throw tooManyRecords(file, "secondary", state.SecondaryCount);
     const std::int64_t needed = lastFieldEnd(file, state);
     const std::int64_t length = file.length();
     // Writing past the end would grow the file with records that were never there.

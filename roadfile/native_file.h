@@ -5,11 +5,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <system_error>
 
 namespace quillet {
+
+// Which file a handle is open on, whatever path it was opened by.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+
+// For tests: storage that fails. Asked before each write reaches the system, with its offset
+// and size; a non-empty error fails that write as the storage would.
+using StorageFault = std::function<std::error_code(std::int64_t offset, std::size_t size)>;
+inline StorageFault storageFault;
 
 // One open handle on a regular file, shared for reading and writing with other handles on
 // the same file. Read-write where the system allows it, else read-only, so that a file the
@@ -24,6 +37,7 @@ public:
     NativeFile& operator=(const NativeFile&) = delete;
 
     std::int64_t size() const;
+    FileIdentity identity() const { return identity_; }
     // Reads up to out.size() bytes at offset; `got` is short only at the end of the file.
     std::error_code readAt(std::int64_t offset, std::span<std::byte> out, std::size_t& got) const;
     // Writes all of data at offset; on failure `written` says how much of it reached the file.
@@ -42,6 +56,7 @@ private:
     int descriptor_ = -1;
 #endif
     std::filesystem::path path_;
+    FileIdentity identity_;
     std::optional<RoadError> writeRefusal_;
 };
 

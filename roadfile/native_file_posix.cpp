@@ -97,6 +97,8 @@ NativeFile::NativeFile(const std::filesystem::path& file) : path_(file) {
                         shown + " is not a regular file, so it cannot be a road file.");
     }
     ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
+    identity_ = {static_cast<std::uint64_t>(status.st_dev),
+                 static_cast<std::uint64_t>(status.st_ino)};
 }
 
 NativeFile::~NativeFile() {
@@ -131,6 +133,9 @@ std::error_code NativeFile::readAt(std::int64_t offset, std::span<std::byte> out
 std::error_code NativeFile::writeAt(std::int64_t offset, std::span<const std::byte> data,
                                     std::size_t& written) {
     written = 0;
+    if (storageFault)
+        if (const std::error_code fault = storageFault(offset, data.size()))
+            return fault;
     while (written < data.size()) {
         const ssize_t count = ::pwrite(descriptor_, data.data() + written, data.size() - written,
                                        static_cast<off_t>(offset) + static_cast<off_t>(written));

@@ -130,6 +130,13 @@ NativeFile::NativeFile(const std::filesystem::path& file) : path_(file) {
         throw RoadError(ErrorKind::FileAccess,
                         shown + " is not a regular file, so it cannot be a road file.");
     }
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (::GetFileInformationByHandle(handle_, &information))
+        identity_ = {information.dwVolumeSerialNumber,
+                     std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow};
+    else
+        // Without an identity the handle keeps a block of its own: still correct alone.
+        identity_ = {~std::uint64_t{0}, reinterpret_cast<std::uintptr_t>(handle_)};
 }
 
 NativeFile::~NativeFile() {
@@ -164,6 +171,9 @@ std::error_code NativeFile::readAt(std::int64_t offset, std::span<std::byte> out
 std::error_code NativeFile::writeAt(std::int64_t offset, std::span<const std::byte> data,
                                     std::size_t& written) {
     written = 0;
+    if (storageFault)
+        if (const std::error_code fault = storageFault(offset, data.size()))
+            return fault;
     while (written < data.size()) {
         OVERLAPPED where = at(offset + static_cast<std::int64_t>(written));
         DWORD count = 0;

@@ -4,16 +4,13 @@
 #include "road_layout.h"
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace quillet {
@@ -21,18 +18,16 @@ namespace quillet {
 inline constexpr const char* RoadFileName = "road.bin";
 
 struct FileOptions {
-    // Bytes read or written per system call. Fields are 4 bytes, so one call per field
-    // would be far too slow on a large file.
+    // Bytes read or written per system call, never fewer than one record: fields are 4 bytes,
+    // and one call per field would be far too slow on a large file. A small file gets a block
+    // of its own size.
     std::size_t blockSize = 1u << 19;
-    // Seam for tests: asked before each write reaches the operating system; a non-empty
-    // error fails that write as the storage would.
-    std::function<std::error_code(std::int64_t offset, std::size_t size)> writeFault;
 };
 
 // Where "road.bin" lives, and how to open it.
 struct RoadLocation {
     RoadLocation(std::filesystem::path folderPath, FileOptions fileOptions = {})
-        : folder(std::move(folderPath)), options(std::move(fileOptions)) {}
+        : folder(std::move(folderPath)), options(fileOptions) {}
     std::filesystem::path folder;
     FileOptions options;
 };
@@ -41,19 +36,44 @@ struct RoadLocation {
 std::filesystem::path roadFilePath(const std::filesystem::path& folder);
 
 namespace detail {
-// Bumped whenever any handle puts bytes into a file, so that every other handle in the
-// process drops what it has read and sees those bytes.
-extern std::atomic<std::uint64_t> writeEpoch;
+// The one block of a file that every handle on it in this process reads and writes.
+struct SharedBlock {
+    // Far below any offset, so that the next access loads the block.
+    static constexpr std::int64_t Nowhere = std::numeric_limits<std::int64_t>::min() / 2;
+
+    FileIdentity identity;
+    std::uint64_t capacity;
+    // capacity + 3 spare bytes, so that a field that starts in the block always fits.
+    std::vector<std::byte> bytes;
+    std::int64_t start = Nowhere;
+    std::int64_t fileSize = 0;
+    // The changed bytes, not yet in the file, and a handle that may put them there.
+    std::size_t dirtyBegin = 0;
+    std::size_t dirtyEnd = 0;
+    NativeFile* writer = nullptr;
+
+    bool dirty() const { return dirtyEnd > dirtyBegin; }
+    void clearDirty() {
+        dirtyBegin = bytes.size();
+        dirtyEnd = 0;
+        writer = nullptr;
+    }
+};
 } // namespace detail
 
 // Positioned 4-byte access to "road.bin" at 1-based positions, little-endian, in place.
 // Reads past the end of the file yield zero bytes; writes past it extend the file.
-// Transfers go through one block-sized window; nothing stays buffered across close().
+//
+// Every handle on one file in this process reads and writes one shared block of it, as
+// processes share the system's page cache: what one handle writes, the others read at once,
+// and no write-back can put stale bytes over another handle's. Each handle still opens the
+// file itself, read-write or, where that is refused, read-only; a change through a read-only
+// handle is refused before anything is written.
 class RoadFile {
 public:
     explicit RoadFile(const RoadLocation& location);
-    // Puts pending writes into the file on the way out of a failed operation, so that what
-    // was done stays done; close() is the call that reports failures.
+    // Puts this handle's pending writes into the file on the way out of a failed operation,
+    // so that what was done stays done; close() is the call that reports failures.
     ~RoadFile();
     RoadFile(const RoadFile&) = delete;
     RoadFile& operator=(const RoadFile&) = delete;
@@ -66,53 +86,29 @@ public:
     }
     void WriteFloat32(std::int32_t position, float value) {
         std::byte* field = fieldAt(position);
+        Writable(std::span<const std::byte>(field, layout::FieldSize));
         store(field, std::bit_cast<std::uint32_t>(value));
-        MarkChanged(field);
     }
 
-    // Up to `count` whole records of `recordSize` bytes from `position` on, as they stand in
-    // the window, so that a pass can work on many records with the positions checked once.
-    // Holds at least one record, or none when a record is larger than a block. Valid until
-    // the next call on this file; a changed field must be marked with MarkChanged.
-    std::span<std::byte> Records(std::int32_t position, std::int32_t recordSize,
-                                 std::int32_t count);
-    void MarkChanged(std::byte* field) {
-        MarkChangedIf(field, true);
-        MarkWritten(field, field + layout::FieldSize);
-    }
-    // For passes that decide without branching: marks the field only when `changed` holds,
-    // and the bytes from `begin` to `end` (every field that may have changed) as to be
-    // written back. Those that did not change go back as they were read.
-    void MarkChangedIf(std::byte* field, bool changed) {
-        const std::size_t slotAt = static_cast<std::size_t>(field - window_.data()) + slotLead_;
-        // Every field of the layout lies on a 4-byte boundary of the file: one flag covers it.
-        if (slotAt % layout::FieldSize != 0) [[unlikely]]
-            return markUnalignedIf(field, changed);
-        std::uint8_t& flag = slotFlags_[slotAt / layout::FieldSize];
-        flag = changed ? generation_ : flag;
-    }
-    void MarkWritten(const std::byte* begin, const std::byte* end) {
-        dirtyBegin_ = std::min(dirtyBegin_, static_cast<std::size_t>(begin - window_.data()));
-        dirtyEnd_ = std::max(dirtyEnd_, static_cast<std::size_t>(end - window_.data()));
-    }
-
-    // Marks the fields at `offsets` from `base` as changed, for a pass that changed a
-    // record's fields all together: one check of where the record lies for all of them.
-    template <std::size_t Count>
-    void MarkFieldsChanged(std::byte* base, const std::array<std::int32_t, Count>& offsets) {
-        const std::size_t slotAt = static_cast<std::size_t>(base - window_.data()) + slotLead_;
-        if (slotAt % layout::FieldSize != 0) [[unlikely]] {
-            for (const std::int32_t offset : offsets)
-                MarkChangedIf(base + offset, true);
-            return;
-        }
-        for (const std::int32_t offset : offsets) {
-            if (offset % layout::FieldSize != 0) [[unlikely]]
-                markUnalignedIf(base + offset, true);
-            else
-                slotFlags_[(slotAt + static_cast<std::size_t>(offset)) / layout::FieldSize] =
-                    generation_;
-        }
+    // Up to `count` whole records of `recordSize` bytes (at most a block) from `position` on,
+    // as they stand in the block, so that a pass can work on many records with the positions
+    // checked once. Holds at least one record. Valid until the next call on any handle of the
+    // file.
+    std::span<const std::byte> Records(std::int32_t position, std::int32_t recordSize,
+                                       std::int32_t count);
+    // The same bytes, to be changed now: they go into the file with the block. Asked for just
+    // before the change, since a progress report may let another handle put the block into
+    // the file meanwhile. Throws the reason when this handle may not write.
+    std::span<std::byte> Writable(std::span<const std::byte> bytes) {
+        if (!file_.writable())
+            requireWritable();
+        detail::SharedBlock& block = *block_;
+        const auto begin = static_cast<std::size_t>(bytes.data() - block.bytes.data());
+        block.dirtyBegin = std::min(block.dirtyBegin, begin);
+        block.dirtyEnd = std::max(block.dirtyEnd, begin + bytes.size());
+        block.writer = &file_;
+        wrote_ = true;
+        return {block.bytes.data() + begin, bytes.size()};
     }
 
     static std::uint32_t load(const std::byte* bytes) {
@@ -130,65 +126,33 @@ public:
     }
 
     // Throws the reason when the file was opened read-only, because it may not be changed.
-    // A change made anyway is refused when it would reach the file, and nothing is written.
     void requireWritable() const;
 
-    // Bytes in the file, counting writes not yet flushed.
-    std::int64_t length();
+    // Bytes in the file, counting writes not yet in it.
+    std::int64_t length() const;
     void close();
     const std::filesystem::path& path() const { return path_; }
 
 private:
     std::byte* fieldAt(std::int32_t position) {
-        const auto inWindow = static_cast<std::uint64_t>(std::int64_t{position} - 1 - windowStart_);
-        // A window never starts below offset 0, so this also refuses positions below 1.
-        if (inWindow < blockSize_ && epoch_ == detail::writeEpoch.load(std::memory_order_relaxed))
-            return window_.data() + inWindow;
+        const detail::SharedBlock& block = *block_;
+        const auto inBlock = static_cast<std::uint64_t>(std::int64_t{position} - 1 - block.start);
+        // A block never starts below offset 0, so this also refuses positions below 1.
+        if (inBlock < block.capacity)
+            return block_->bytes.data() + inBlock;
         return fieldAtSlow(position);
     }
     std::byte* fieldAtSlow(std::int32_t position);
-    bool dirty() const { return dirtyEnd_ > dirtyBegin_; }
-    void clearDirty() {
-        dirtyBegin_ = window_.size();
-        dirtyEnd_ = 0;
-    }
-    void refreshAfterForeignWrite();
-    void loadWindow(std::int64_t start);
-    void flush();
-
-    // The dirty range as the file holds it now, with this handle's changes on top.
-    std::span<const std::byte> mergeWithFile(std::int64_t begin);
-
-    void markUnalignedIf(std::byte* field, bool changed);
-    bool changedAt(std::size_t at) const;
-    void forgetChanges();
-
-    // Far below any offset, so that the next access loads a window.
-    static constexpr std::int64_t NoWindow = std::numeric_limits<std::int64_t>::min() / 2;
+    // Moves the block to start at `start`, putting what was changed in it into the file first.
+    void moveBlock(std::int64_t start);
+    // Puts the block's changed bytes into the file through `through`.
+    void flush(NativeFile& through);
 
     std::filesystem::path path_;
     NativeFile file_;
-    FileOptions options_;
-    std::uint64_t blockSize_;
-    // blockSize_ + 3 spare bytes, so a field that starts in the block always fits.
-    std::vector<std::byte> window_;
-    // Which bytes of the window this handle changed: only those are written over bytes that
-    // another handle may have written since the window was read. One flag for each 4-byte
-    // slot of the file, so that the flags stay in the cache beside the window; a slot is
-    // changed when its flag holds the current generation. A write-back starts the next
-    // generation, so the flags need clearing only once in 255 write-backs. A field that does
-    // not lie on a slot (none of the layout's do) is flagged byte by byte instead.
-    std::vector<std::uint8_t> slotFlags_;
-    std::vector<std::uint8_t> unalignedFlags_;
-    std::size_t slotLead_ = 0;
-    std::uint8_t generation_ = 1;
-    bool anyUnaligned_ = false;
-    std::vector<std::byte> merged_;
-    std::int64_t windowStart_;
-    std::int64_t fileSize_;
-    std::uint64_t epoch_;
-    std::size_t dirtyBegin_ = 0;
-    std::size_t dirtyEnd_ = 0;
+    std::shared_ptr<detail::SharedBlock> block_;
+    // Whether this handle changed bytes that are not in the file yet.
+    bool wrote_ = false;
     bool closed_ = false;
 };
 

@@ -1,6 +1,7 @@
 // The editor behind both windows, against a stand-in window, on real road.bin files.
 
 #include "editor.h"
+#include "failing_storage.h"
 #include "plain_number_text.h"
 #include "road_image.h"
 #include "road_layout.h"
@@ -253,13 +254,14 @@ TEST_P(EditorRun, WritesOrSaysWhyNot) {
     const Bytes original = road(Side::Right);
     writeBytes(folder.roadFile(), original);
     int writes = 0;
-    FileOptions options;
+    std::optional<FailingStorage> storage;
     if (row.cause == Cause::FailingWrite)
-        options = {64, [&writes](std::int64_t, std::size_t) {
-                       return ++writes == 3 ? std::make_error_code(std::errc::no_space_on_device)
-                                            : std::error_code{};
-                   }};
-    make(options);
+        storage.emplace([&writes](std::int64_t, std::size_t) {
+            return ++writes == 3 ? std::make_error_code(std::errc::no_space_on_device)
+                                 : std::error_code{};
+        });
+    // Blocks of one record, so that the failing write comes half-way.
+    make({layout::PrimaryRecordSize});
     ASSERT_TRUE(editor->load());
     window.beeps = 0;
     window.values.clear();

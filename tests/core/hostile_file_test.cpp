@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace quillet {
 namespace {
 
@@ -103,6 +105,17 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorKind::Overflow,
                     ErrorKind::Overflow,
                     {}},
+        // Its last secondary record, count − 1, lies below the 32-bit range.
+        HostileCase{"SecondaryCountAtTheBottomOfTheRange",
+                    [] {
+                        Bytes bytes = road(2, 1);
+                        putInt32(bytes, primaryFieldOffset(2, 0),
+                                 std::numeric_limits<std::int32_t>::min());
+                        return bytes;
+                    },
+                    {},
+                    {},
+                    ErrorKind::Overflow},
         HostileCase{"EndsInsideARecord", [] { return road(4, 3, 700); }, {}, {}, TooShort},
         HostileCase{"EndsInsideTheSecondaryTable",
                     [] { return road(4, 3, 8 + 236 * 4 + 4 + 30); },

@@ -81,18 +81,18 @@ TEST(RoadFileRead, PositionBelowOneIsRefused) {
     }
 }
 
-// Block sizes around the field size and the file size, so that fields straddle block edges.
+// Block sizes from one record up, around the file size, so that fields straddle block edges.
 class RoadFileBlocks : public ::testing::TestWithParam<std::size_t> {
 protected:
-    RoadLocation location() const { return {folder.path(), {GetParam(), {}}}; }
+    RoadLocation location() const { return {folder.path(), {GetParam()}}; }
     TempFolder folder;
 };
 
 TEST_P(RoadFileBlocks, ReadsLittleEndianAtEveryPositionWithZerosPastTheEnd) {
-    const Bytes original = counting(37);
+    const Bytes original = counting(601);
     testing::writeBytes(folder.roadFile(), original);
     RoadFile file(location());
-    for (std::int32_t position = 1; position <= 40; ++position) {
+    for (std::int32_t position = 1; position <= 604; ++position) {
         std::uint32_t expected = 0;
         for (int index = 0; index < 4; ++index) {
             const auto offset = static_cast<std::size_t>(position - 1 + index);
@@ -107,10 +107,10 @@ TEST_P(RoadFileBlocks, ReadsLittleEndianAtEveryPositionWithZerosPastTheEnd) {
 }
 
 TEST_P(RoadFileBlocks, WritesChangeOnlyTheirFourBytes) {
-    Bytes expected = counting(64);
+    Bytes expected = counting(600);
     testing::writeBytes(folder.roadFile(), expected);
     RoadFile file(location());
-    for (const std::int32_t position : {1, 6, 15, 31, 61}) {
+    for (const std::int32_t position : {1, 6, 15, 31, 61, 235, 238, 473, 597}) {
         file.WriteFloat32(position, -2.5f + static_cast<float>(position));
         testing::putFloat(expected, position - 1, -2.5f + static_cast<float>(position));
     }
@@ -124,35 +124,39 @@ TEST_P(RoadFileBlocks, WritePastTheEndExtendsTheFile) {
     testing::writeBytes(folder.roadFile(), expected);
     RoadFile file(location());
     file.WriteFloat32(21, 7.0f);
-    EXPECT_EQ(file.length(), 24);
+    file.WriteFloat32(700, 8.0f);
+    EXPECT_EQ(file.length(), 703);
     file.close();
-    expected.resize(24);
+    expected.resize(703);
     testing::putFloat(expected, 20, 7.0f);
+    testing::putFloat(expected, 699, 8.0f);
     EXPECT_EQ(testing::readBytes(folder.roadFile()), expected);
 }
 
 // The start-up reading keeps its handle open while a conversion writes through another.
 TEST_P(RoadFileBlocks, SecondHandleWritesAreSeenByTheFirst) {
-    testing::writeBytes(folder.roadFile(), counting(48));
+    testing::writeBytes(folder.roadFile(), counting(480));
     RoadFile reader(location());
-    EXPECT_EQ(reader.ReadInt32(33), testing::getInt32(counting(48), 32));
+    EXPECT_EQ(reader.ReadInt32(33), testing::getInt32(counting(480), 32));
     {
         RoadFile writer(location());
         writer.WriteFloat32(33, 3.25f);
-        writer.WriteFloat32(49, 9.0f);
+        writer.WriteFloat32(477, 9.0f);
+        writer.WriteFloat32(481, 10.0f);
         writer.close();
     }
     EXPECT_EQ(reader.ReadFloat32(33), 3.25f);
-    EXPECT_EQ(reader.ReadFloat32(49), 9.0f);
-    EXPECT_EQ(reader.length(), 52);
+    EXPECT_EQ(reader.ReadFloat32(477), 9.0f);
+    EXPECT_EQ(reader.ReadFloat32(481), 10.0f);
+    EXPECT_EQ(reader.length(), 484);
     reader.close();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, RoadFileBlocks, ::testing::Values(1, 4, 5, 16, 1u << 20),
+INSTANTIATE_TEST_SUITE_P(Sizes, RoadFileBlocks, ::testing::Values(236, 237, 4096, 1u << 20),
                          [](const auto& row) { return "Block" + std::to_string(row.param); });
 
 // Two handles whose writes interleave: neither may put back bytes it did not change, and each
-// sees the other's bytes once the other has closed.
+// sees the other's bytes at once.
 struct Write {
     std::int32_t position;
     float value;
@@ -173,7 +177,7 @@ class TwoHandles : public ::testing::TestWithParam<std::tuple<Interleaving, std:
 TEST_P(TwoHandles, KeepEachOthersWrites) {
     const auto& [row, blockSize] = GetParam();
     TempFolder folder;
-    const RoadLocation location{folder.path(), {blockSize, {}}};
+    const RoadLocation location{folder.path(), {blockSize}};
     Bytes expected = counting(400);
     testing::writeBytes(folder.roadFile(), expected);
     const auto apply = [&expected](RoadFile& file, const std::vector<Write>& writes) {
@@ -194,9 +198,9 @@ TEST_P(TwoHandles, KeepEachOthersWrites) {
     if (!second)
         second = std::make_unique<RoadFile>(location);
     apply(*second, row.second);
-    second->close();
     for (const Write& write : row.second)
         EXPECT_EQ(first.ReadFloat32(write.position), write.value) << write.position;
+    second->close();
     apply(first, row.firstAfter);
     first.close();
     EXPECT_TRUE(testing::sameBytes(testing::readBytes(folder.roadFile()), expected));
@@ -229,8 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                       false,
                                                       {{22, 3.0f}, {50, 4.0f}},
                                                       {{31, 5.0f}}}),
-                       ::testing::Values(std::size_t{4}, std::size_t{16}, std::size_t{64},
-                                         std::size_t{1} << 20)),
+                       ::testing::Values(std::size_t{236}, std::size_t{237}, std::size_t{1} << 20)),
     [](const auto& row) {
         return std::string(std::get<0>(row.param).name) + "Block" +
                std::to_string(std::get<1>(row.param));
@@ -268,7 +271,7 @@ void PrintTo(const RefusalCase& row, std::ostream* out) {
 class RefusedFile : public ::testing::TestWithParam<RefusalCase> {};
 
 // A file that may be read but not written opens read-only: it reads as it is, and a write
-// is refused with the reason before anything reaches the file.
+// is refused with the reason before anything is changed.
 TEST_P(RefusedFile, OpensReadOnlyAndRefusesTheFirstWrite) {
     TempFolder folder;
     const Bytes original = counting(40);
@@ -277,14 +280,15 @@ TEST_P(RefusedFile, OpensReadOnlyAndRefusesTheFirstWrite) {
         GTEST_SKIP() << refused.whyNot();
     RoadFile file(RoadLocation{folder.path()});
     EXPECT_EQ(file.ReadInt32(5), testing::getInt32(original, 4));
-    file.WriteFloat32(9, 1.0f);
     try {
-        file.close();
+        file.WriteFloat32(9, 1.0f);
         ADD_FAILURE() << "wrote to a file that may not be written";
     } catch (const RoadError& error) {
         EXPECT_EQ(error.kind(), GetParam().kind);
         EXPECT_FALSE(error.writtenBefore());
     }
+    EXPECT_EQ(file.ReadInt32(9), testing::getInt32(original, 8));
+    file.close();
     EXPECT_EQ(testing::readBytes(folder.roadFile()), original);
 }
 

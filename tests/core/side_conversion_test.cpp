@@ -20,7 +20,7 @@ enum class Target { Left, Right };
 
 struct ConversionTest : ::testing::Test {
     void convert(Target target, std::size_t blockSize = FileOptions{}.blockSize) {
-        const RoadLocation location{folder.path(), {blockSize, {}}};
+        const RoadLocation location{folder.path(), {blockSize}};
         const auto beep = [this] { ++beeps; };
         if (target == Target::Left)
             ConvertToLeftHand(location, progress, beep);
@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ConversionCase{"LeftOneRecord", Target::Left, 1, 2, 0, 1u << 20},
                       ConversionCase{"RightOneRecord", Target::Right, 1, 2, 0, 1u << 20},
                       ConversionCase{"LeftNoRecords", Target::Left, 0, 3, 5, 1u << 20},
-                      ConversionCase{"LeftManyRecordsSmallBlocks", Target::Left, 9, 4, 33, 100},
-                      ConversionCase{"RightManyRecordsTinyBlocks", Target::Right, 9, 4, 33, 3},
+                      ConversionCase{"LeftManyRecordsBlocksOfARecord", Target::Left, 9, 4, 33, 236},
+                      ConversionCase{"RightManyRecordsUnevenBlocks", Target::Right, 9, 4, 33, 300},
                       ConversionCase{"LeftNoSecondaryTable", Target::Left, 5, 0, 0, 1u << 20}),
     [](const auto& row) { return std::string(row.param.name); });
 

@@ -1,3 +1,4 @@
+#include "failing_storage.h"
 #include "operation_fakes.h"
 #include "plain_number_text.h"
 #include "road_error.h"
@@ -35,8 +36,9 @@ void PrintTo(const FaultCase& row, std::ostream* out) {
 
 class WriteFault : public ::testing::TestWithParam<FaultCase> {
 protected:
-    // Small blocks, so that a small file takes many writes and each can be made to fail.
-    static constexpr std::size_t BlockSize = 200;
+    // Blocks of one record, so that a small file takes many writes and each can be made to
+    // fail.
+    static constexpr std::size_t BlockSize = 236;
 
     void run(const RoadLocation& location) {
         if (GetParam().operation == Operation::Left) {
@@ -78,8 +80,8 @@ TEST_P(WriteFault, StopsAtTheFailingWriteAndARerunFinishes) {
     int totalWrites = 0;
     {
         FailingWrite counter{0};
-        RoadLocation counting{folder.path(), {BlockSize, std::ref(counter)}};
-        run(counting);
+        const FailingStorage storage(std::ref(counter));
+        run({folder.path(), {BlockSize}});
         totalWrites = counter.writes;
     }
     ASSERT_GT(totalWrites, 2);
@@ -89,7 +91,8 @@ TEST_P(WriteFault, StopsAtTheFailingWriteAndARerunFinishes) {
         writeBytes(folder.roadFile(), original);
         FailingWrite fault{failAt};
         try {
-            run({folder.path(), {BlockSize, std::ref(fault)}});
+            const FailingStorage storage(std::ref(fault));
+            run({folder.path(), {BlockSize}});
             FAIL() << "the failure was not reported";
         } catch (const RoadError& error) {
             EXPECT_EQ(error.kind(), ErrorKind::FileAccess);
@@ -102,7 +105,7 @@ TEST_P(WriteFault, StopsAtTheFailingWriteAndARerunFinishes) {
             EXPECT_TRUE(std::equal(after.begin() + split, after.end(), original.begin() + split));
         }
         EXPECT_EQ(fault.writes, failAt) << "wrote on after the failure";
-        run({folder.path(), {BlockSize, {}}});
+        run({folder.path(), {BlockSize}});
         EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), finished));
     }
 }

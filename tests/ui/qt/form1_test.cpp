@@ -1,4 +1,5 @@
 #include "classic_style.h"
+#include "failing_storage.h"
 #include "form1.h"
 #include "road_image.h"
 #include "road_layout.h"
@@ -296,10 +297,11 @@ private slots:
         const Bytes original = buildRoad(big);
         writeBytes(folder->roadFile(), original);
         // Slow storage, so that the run lasts several frames of the progress bar.
-        makeForm({4096, [](std::int64_t, std::size_t) {
-                      QThread::usleep(100);
-                      return std::error_code{};
-                  }});
+        const FailingStorage slow([](std::int64_t, std::size_t) {
+            QThread::usleep(100);
+            return std::error_code{};
+        });
+        makeForm({4096});
         QVERIFY(form->Form_Load());
         form->show();
         beeps = 0;

@@ -2,6 +2,7 @@
 // window's tests use.
 
 #include "dpi.h"
+#include "failing_storage.h"
 #include "form1.h"
 #include "road_image.h"
 #include "road_layout.h"
@@ -503,10 +504,11 @@ TEST_P(Win32Busy, InputDuringARunWaitsForItsEnd) {
     const Bytes original = buildRoad(big);
     writeBytes(roadFile(), original);
     // Slow storage, so that the run lasts several frames of the progress bar.
-    makeForm({4096, [](std::int64_t, std::size_t) {
-                  std::this_thread::sleep_for(std::chrono::microseconds(100));
-                  return std::error_code{};
-              }});
+    const FailingStorage slow([](std::int64_t, std::size_t) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        return std::error_code{};
+    });
+    makeForm({4096});
     ASSERT_TRUE(form->Form_Load());
     form->Show();
     beeps = 0;
