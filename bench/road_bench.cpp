@@ -3,7 +3,7 @@
 // and writes it back as it was, both in the block size Quillet uses.
 // Run: road_bench [--benchmark_filter=...]; prints each result as a ratio to its floor.
 
-#include "native_file.h"
+#include "floors.h"
 #include "plain_number_text.h"
 #include "road_image.h"
 #include "side_conversion.h"
@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -70,22 +71,8 @@ void setBytes(benchmark::State& state, std::int32_t records) {
 template <bool writeBack> void Floor(benchmark::State& state) {
     const auto records = static_cast<std::int32_t>(state.range(0));
     const auto& folder = roadFolder(records);
-    std::vector<std::byte> block(FileOptions{}.blockSize);
-    for (auto _ : state) {
-        NativeFile file(folder.roadFile());
-        std::size_t got = 0;
-        std::size_t written = 0;
-        std::int64_t offset = 0;
-        std::uint64_t sum = 0;
-        do {
-            file.readAt(offset, block, got);
-            sum += std::to_integer<std::uint64_t>(block[0]);
-            if (writeBack)
-                file.writeAt(offset, std::span(block).first(got), written);
-            offset += static_cast<std::int64_t>(got);
-        } while (got == block.size());
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::floorPass(folder.roadFile(), writeBack));
     setBytes(state, records);
 }
 void ReadFloor(benchmark::State& state) {
@@ -162,6 +149,21 @@ void ConvertThroughWindowProgress(benchmark::State& state) {
     setBytes(state, records);
 }
 
+// The same flip as FlipAll, reporting to the window's progress bar, as the start-up does.
+void FlipThroughWindowProgress(benchmark::State& state) {
+    const auto records = static_cast<std::int32_t>(state.range(0));
+    const RoadLocation location{roadFolder(records).path()};
+    WindowBar bar;
+    quillet::ui::WindowProgress progress(bar.bar);
+    for (auto _ : state) {
+        ConvertToLeftHand(location, progress, [] {});
+        state.PauseTiming();
+        ConvertToRightHand(location, progress, [] {});
+        state.ResumeTiming();
+    }
+    setBytes(state, records);
+}
+
 // The window's share of a conversion, measured in pairs: each iteration runs the conversion
 // once reporting nowhere and once to the bar, in turns, so that both see the same machine;
 // the counter is the fastest through the bar over the fastest reporting nowhere.
@@ -222,9 +224,88 @@ void SpeedChangePastTheMaximum(benchmark::State& state) {
 
 // The fastest of the repetitions stands for each: on a shared machine the others mostly
 // measure the neighbours.
+// An operation against its floor on the same file, in pairs: each iteration runs the floor
+// pass and the operation back to back, in turns, so that both see the same machine (`undo`
+// runs untimed after each pair). The counter is the fastest operation over the fastest floor.
+void againstFloor(benchmark::State& state, bool writeBack, const std::function<void()>& operation,
+                  const std::function<void()>& undo = {}) {
+    const auto& folder = roadFolder(static_cast<std::int32_t>(state.range(0)));
+    const auto timed = [](const std::function<void()>& run) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const auto floor = [&] {
+        benchmark::DoNotOptimize(bench::floorPass(folder.roadFile(), writeBack));
+    };
+    double fastestFloor = 1e9;
+    double fastestOperation = 1e9;
+    bool floorFirst = true;
+    for (auto _ : state) {
+        double floorTime = 0;
+        double operationTime = 0;
+        if (floorFirst) {
+            floorTime = timed(floor);
+            operationTime = timed(operation);
+        } else {
+            operationTime = timed(operation);
+            floorTime = timed(floor);
+        }
+        if (undo)
+            undo();
+        fastestFloor = std::min(fastestFloor, floorTime);
+        fastestOperation = std::min(fastestOperation, operationTime);
+        state.SetIterationTime(operationTime);
+        floorFirst = !floorFirst;
+    }
+    state.counters["floor_ratio"] = fastestOperation / fastestFloor;
+}
+
+RoadLocation locationOf(const benchmark::State& state) {
+    return RoadLocation{roadFolder(static_cast<std::int32_t>(state.range(0))).path()};
+}
+
+void WalkAgainstReadFloor(benchmark::State& state) {
+    NullProgress progress;
+    againstFloor(state, false, [&] { ConvertToRightHand(locationOf(state), progress, [] {}); });
+}
+
+void FlipAgainstWriteBackFloor(benchmark::State& state) {
+    NullProgress progress;
+    againstFloor(
+        state, true, [&] { ConvertToLeftHand(locationOf(state), progress, [] {}); },
+        [&] { ConvertToRightHand(locationOf(state), progress, [] {}); });
+}
+
+void SpeedChangeAgainstWriteBackFloor(benchmark::State& state) {
+    NullProgress progress;
+    NullView view;
+    PlainNumberText numbers;
+    const EditorState editor = ReadStartupState(locationOf(state), view, numbers);
+    againstFloor(state, true,
+                 [&] { ChangeSpeed(locationOf(state), editor, view, numbers, progress); });
+}
+
+#ifdef QUILLET_BENCH_WINDOW
+// As the window's start-up runs them: through its progress bar.
+void WindowWalkAgainstReadFloor(benchmark::State& state) {
+    WindowBar bar;
+    quillet::ui::WindowProgress progress(bar.bar);
+    againstFloor(state, false, [&] { ConvertToRightHand(locationOf(state), progress, [] {}); });
+}
+
+void WindowFlipAgainstWriteBackFloor(benchmark::State& state) {
+    WindowBar bar;
+    quillet::ui::WindowProgress progress(bar.bar);
+    againstFloor(
+        state, true, [&] { ConvertToLeftHand(locationOf(state), progress, [] {}); },
+        [&] { ConvertToRightHand(locationOf(state), progress, [] {}); });
+}
+#endif
+
 // QUILLET_BENCH_LARGE=1 adds 9,000,000 records (2.1 GB), about the end of the format.
 void sizes(benchmark::internal::Benchmark* bench) {
-    bench->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+    bench->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Arg(3'000'000)->Unit(benchmark::kMillisecond);
     if (const char* large = std::getenv("QUILLET_BENCH_LARGE"); large && *large == '1')
         bench->Arg(9'000'000);
     bench->Repetitions(7)->ComputeStatistics("min", [](const std::vector<double>& times) {
@@ -232,6 +313,14 @@ void sizes(benchmark::internal::Benchmark* bench) {
     });
 }
 
+// Enough pairs at every size for a steady median: at the default time a large file gets one.
+BENCHMARK(WalkAgainstReadFloor)->Apply(sizes)->UseManualTime()->MinTime(2);
+BENCHMARK(FlipAgainstWriteBackFloor)->Apply(sizes)->UseManualTime()->MinTime(2);
+BENCHMARK(SpeedChangeAgainstWriteBackFloor)->Apply(sizes)->UseManualTime()->MinTime(2);
+#ifdef QUILLET_BENCH_WINDOW
+BENCHMARK(WindowWalkAgainstReadFloor)->Apply(sizes)->UseManualTime()->MinTime(2);
+BENCHMARK(WindowFlipAgainstWriteBackFloor)->Apply(sizes)->UseManualTime()->MinTime(2);
+#endif
 BENCHMARK(ReadFloor)->Apply(sizes);
 BENCHMARK(ReadWriteBackFloor)->Apply(sizes);
 BENCHMARK(FlipAll)->Apply(sizes);
@@ -240,6 +329,7 @@ BENCHMARK(SpeedChange)->Apply(sizes);
 BENCHMARK(StartupReading)->Apply(sizes);
 #ifdef QUILLET_BENCH_WINDOW
 BENCHMARK(ConvertThroughWindowProgress)->Apply(sizes);
+BENCHMARK(FlipThroughWindowProgress)->Apply(sizes);
 BENCHMARK(SpeedChangePastTheMaximum)->Apply(sizes);
 // Enough pairs at every size for a steady median: at the default time a large file gets one.
 BENCHMARK(WindowProgressOverhead)->Apply(sizes)->UseManualTime()->MinTime(2);
@@ -259,6 +349,9 @@ public:
             if (const auto overhead = run.counters.find("overhead_pct");
                 overhead != run.counters.end() && run.aggregate_name == "median")
                 overheads_[run.run_name.str()] = overhead->second;
+            if (const auto ratio = run.counters.find("floor_ratio");
+                ratio != run.counters.end() && run.aggregate_name == "median")
+                floorRatios_[run.run_name.str()] = ratio->second;
         }
     }
     void Finalize() override {
@@ -267,20 +360,10 @@ public:
         for (const auto& [name, time] : times_)
             if (name.find("Floor") != std::string::npos)
                 std::printf("  %-45s %8.1f ms\n", name.c_str(), time);
-        std::printf("\nRatio to its floor on the same file, fastest of each:\n");
-        for (const auto& [name, time] : times_) {
-            const auto slash = name.find('/');
-            const std::string operation = name.substr(0, slash);
-            if (operation.find("Floor") != std::string::npos)
-                continue;
-            // What writes is held to reading and writing back; what only reads, to reading.
-            const bool writes = operation == "FlipAll" || operation.rfind("SpeedChange", 0) == 0;
-            const std::string floor = writes ? "ReadWriteBackFloor" : "ReadFloor";
-            const auto found = times_.find(floor + name.substr(slash));
-            if (found != times_.end())
-                std::printf("  %-45s %8.2fx %s\n", name.c_str(), time / found->second,
-                            floor.c_str());
-        }
+        std::printf("\nRatio to its floor on the same file, in pairs (median of the "
+                    "repetitions of fastest over fastest):\n");
+        for (const auto& [name, ratio] : floorRatios_)
+            std::printf("  %-60s %6.2fx\n", name.c_str(), ratio);
         if (!overheads_.empty())
             std::printf("\nThe window's progress bar, paired with a run reporting nowhere (median "
                         "of the repetitions):\n");
@@ -291,6 +374,7 @@ public:
 private:
     std::map<std::string, double> times_;
     std::map<std::string, double> overheads_;
+    std::map<std::string, double> floorRatios_;
 };
 
 } // namespace

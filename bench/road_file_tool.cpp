@@ -3,10 +3,14 @@
 //   road_file_tool make FOLDER RECORDS flip|walk   right-hand probe, the rest left-hand
 //                                                  (flip) or right-hand (walk)
 //   road_file_tool left FOLDER                     ConvertToLeftHand, silent progress
+//   road_file_tool floor FOLDER read|write RUNS    the fastest of RUNS floor passes, in us
 
+#include "floors.h"
 #include "road_image.h"
 #include "side_conversion.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -41,6 +45,22 @@ int main(int argc, char** argv) {
         ConvertToLeftHand(RoadLocation(argv[2]), progress, [] {});
         return 0;
     }
-    std::fprintf(stderr, "usage: %s make FOLDER RECORDS flip|walk | left FOLDER\n", argv[0]);
+    if (argc == 5 && std::strcmp(argv[1], "floor") == 0) {
+        const bool writeBack = std::strcmp(argv[3], "write") == 0;
+        auto fastest = std::chrono::nanoseconds::max();
+        for (int run = 0; run < std::stoi(argv[4]); ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            bench::floorPass(roadFilePath(argv[2]), writeBack);
+            fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+        }
+        std::printf("%lld\n",
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::microseconds>(fastest).count()));
+        return 0;
+    }
+    std::fprintf(stderr,
+                 "usage: %s make FOLDER RECORDS flip|walk | left FOLDER | floor FOLDER "
+                 "read|write RUNS\n",
+                 argv[0]);
     return 2;
 }

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Times the real Qt window's start-up from outside, process start to window shown, on a large
-# road.bin against a tiny one, and prints the difference as a ratio to one sequential read of
-# the large file: the cost of the start-up reading and the conversion it runs, through the
-# window's own progress bar. Run from the project root after the test command has built it:
-#   bash bench/startup_time.sh [RECORDS]          (default 1000000)
+# road.bin against a tiny one, and prints the difference as a ratio to the machine's floor for
+# the same pass over the large file (a raw read for a file with nothing to convert, a raw read
+# and write-back for one to flip), as the benchmark does: the cost of the start-up reading and
+# the conversion it runs, through the window's own progress bar. Run from the project root
+# after the test command has built it:
+#   bash bench/startup_time.sh [RECORDS]          (default 3000000)
 # Needs Xvfb and xwininfo (x11-utils): the script installs what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-records=${1:-1000000}
+records=${1:-3000000}
 runs=${QUILLET_STARTUP_RUNS:-11}
 build=build/test
 scripts/install-missing.sh xvfb xauth x11-utils
@@ -47,12 +49,6 @@ shown() {
   echo "Quillet ended before it showed its window: $(cat "$work/quillet.log")" >&2
   return 1
 }
-read_once() {
-  local start
-  start=$(now)
-  dd if="$1" of=/dev/null bs=1M status=none
-  echo $(( ($(now) - start) / 1000 ))
-}
 
 for folder in tiny large; do
   mkdir "$work/$folder"
@@ -67,9 +63,10 @@ until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done
 # The three starts in turns, each time, so that all of them see the same machine; the fastest
 # of each stands.
 best() { if [ -n "$2" ] && { [ -z "$1" ] || [ "$2" -lt "$1" ]; }; then echo "$2"; else echo "$1"; fi; }
-baseline= tiny= walk= flip=
+readFloor= writeFloor= tiny= walk= flip=
 for _ in $(seq "$runs"); do
-  baseline=$(best "$baseline" "$(read_once "$work/large/road.bin")")
+  readFloor=$(best "$readFloor" "$("$build/bench/road_file_tool" floor "$work/large" read 1)")
+  writeFloor=$(best "$writeFloor" "$("$build/bench/road_file_tool" floor "$work/large" write 1)")
   tiny=$(best "$tiny" "$(shown "$work/tiny" || true)")
   walk=$(best "$walk" "$(shown "$work/large" || true)")
   "$build/bench/road_file_tool" make "$work/large" "$records" flip
@@ -78,13 +75,14 @@ for _ in $(seq "$runs"); do
   "$build/bench/road_file_tool" make "$work/large" "$records" walk
   cat "$work/large/road.bin" >/dev/null
 done
-for figure in baseline tiny walk flip; do
+for figure in readFloor writeFloor tiny walk flip; do
   [ -n "${!figure}" ] || { echo "No run of the $figure case succeeded." >&2; exit 1; }
 done
 
-ratio() { awk -v a="$1" -v b="$tiny" -v c="$baseline" 'BEGIN { printf "%.2f", (a - b) / c }'; }
+ratio() { awk -v a="$1" -v b="$tiny" -v c="$2" 'BEGIN { printf "%.2f", (a - b) / c }'; }
 echo "Start-up of the Qt window at $records records, fastest of $runs runs:"
-echo "  one read of the file:        $baseline us"
+echo "  read floor:                  $readFloor us"
+echo "  read and write-back floor:   $writeFloor us"
 echo "  window shown, tiny file:     $tiny us"
-echo "  window shown, walk:          $walk us  ($(ratio "$walk")x one read)"
-echo "  window shown, flip:          $flip us  ($(ratio "$flip")x one read)"
+echo "  window shown, walk:          $walk us  ($(ratio "$walk" "$readFloor")x its floor)"
+echo "  window shown, flip:          $flip us  ($(ratio "$flip" "$writeFloor")x its floor)"

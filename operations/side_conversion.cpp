@@ -60,17 +60,10 @@ template <Side target> inline LaneMask wrongLanes(LaneBits bits) {
     return wrong & FieldLanes;
 }
 
-template <Side target> inline LaneMask wrongLanesAt(const std::byte* record, std::size_t load) {
-    LaneBits bits;
-    std::memcpy(&bits, record + loadStart(load), sizeof(bits));
-    return wrongLanes<target>(bits);
-}
-
-// Whether any of the sixteen fields of a record has the wrong side. Most records of a file
-// already have the side asked for, and that shows in the sign bits alone: a record whose
-// fields all have the sign of the side asked for has none to flip (right-hand: no sign bit
-// set; left-hand: every one set). Only a record that fails that test is compared exactly.
-template <Side target> inline bool hasWrongSide(const std::byte* record) {
+// Whether every field of a record has the sign of the side asked for (right-hand: no sign bit
+// set; left-hand: every one set), so that none can need a flip. Most records of a file pass:
+// the test is free of branches and stays in registers.
+template <Side target> inline bool allOfTheSide(const std::byte* record) {
     LaneBits signs = target == Side::Left ? ~LaneBits{} : LaneBits{};
 #pragma GCC unroll 8
     for (std::size_t load = 0; load < LoadCount; ++load) {
@@ -82,30 +75,37 @@ template <Side target> inline bool hasWrongSide(const std::byte* record) {
     std::array<std::uint64_t, sizeof(LaneBits) / sizeof(std::uint64_t)> words;
     std::memcpy(words.data(), &signs, sizeof(signs));
     const std::uint64_t fieldSigns = std::uint64_t{SignBit} << 32;
-    const bool allOfTheSide =
-        target == Side::Left ? (words[0] & words[1]) == fieldSigns : (words[0] | words[1]) == 0;
-    if (allOfTheSide) [[likely]]
-        return false;
-    LaneMask anyWrong{};
-#pragma GCC unroll 8
-    for (std::size_t load = 0; load < LoadCount; ++load)
-        anyWrong |= wrongLanesAt<target>(record, load);
-    std::memcpy(words.data(), &anyWrong, sizeof(anyWrong));
-    return (words[0] | words[1]) != 0;
+    return target == Side::Left ? (words[0] & words[1]) == fieldSigns : (words[0] | words[1]) == 0;
 }
 
-// Flips the fields of the wrong side of one record in place.
-template <Side target> inline void flipRecord(std::byte* record) {
+// The sixteen fields of one record that lies wholly inside the file: those of the wrong side
+// are flipped, and the record is changed in the block only when one of them is; returns
+// whether it was. Records come in long runs of one kind: after a record that changed, the
+// next one most likely changes too, and the test of the signs alone would be wasted.
+template <Side target>
+inline bool convertRecord(RoadFile& file, std::span<const std::byte> record, bool likelyChanges) {
+    if (!likelyChanges && allOfTheSide<target>(record.data()))
+        return false;
+    std::array<LaneBits, LoadCount> flipped;
+    LaneMask anyWrong{};
 #pragma GCC unroll 8
     for (std::size_t load = 0; load < LoadCount; ++load) {
-        std::byte* start = record + loadStart(load);
-        LaneBits bits;
-        std::memcpy(&bits, start, sizeof(bits));
+        std::memcpy(&flipped[load], record.data() + loadStart(load), sizeof(LaneBits));
+        const LaneMask wrong = wrongLanes<target>(flipped[load]);
+        anyWrong |= wrong;
         // Exact: a flip is v × −1 for every value the test lets through (no zero, no NaN).
-        bits ^= std::bit_cast<LaneBits>(wrongLanes<target>(bits)) & SignBit;
-        // The even lanes belong to other fields and go back as they were.
-        std::memcpy(start, &bits, sizeof(bits));
+        flipped[load] ^= std::bit_cast<LaneBits>(wrong) & SignBit;
     }
+    std::array<std::uint64_t, sizeof(LaneMask) / sizeof(std::uint64_t)> words;
+    std::memcpy(words.data(), &anyWrong, sizeof(anyWrong));
+    if ((words[0] | words[1]) == 0)
+        return false;
+    std::byte* changed = file.Writable(record).data();
+    // The even lanes belong to other fields and go back as they were.
+#pragma GCC unroll 8
+    for (std::size_t load = 0; load < LoadCount; ++load)
+        std::memcpy(changed + loadStart(load), &flipped[load], sizeof(LaneBits));
+    return true;
 }
 
 // A record that the end of the file cuts: a field cut by the end, or past it, is never
@@ -156,12 +156,12 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
             const std::span<const std::byte> run = file.Records(
                 recordPosition, layout::PrimaryRecordSize,
                 static_cast<std::int32_t>(std::min<std::int64_t>(count - record, wholeInFile)));
+            bool changing = false;
             for (std::size_t start = 0; start < run.size();
                  start += layout::PrimaryRecordSize, ++record) {
                 progress.SetValue(static_cast<float>(record));
-                if (hasWrongSide<target>(run.data() + start))
-                    flipRecord<target>(
-                        file.Writable(run.subspan(start, layout::PrimaryRecordSize)).data());
+                changing = convertRecord<target>(
+                    file, run.subspan(start, layout::PrimaryRecordSize), changing);
             }
         }
         file.close();
