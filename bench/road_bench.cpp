@@ -126,6 +126,35 @@ void StartupReading(benchmark::State& state) {
         benchmark::DoNotOptimize(ReadStartupState(location, view, numbers));
 }
 
+double secondsOf(const std::function<void()>& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs `measured` and `reference` back to back in each iteration, in turns, so that both see
+// the same machine (`undo` runs untimed after each pair). Returns the fastest of each; the
+// iteration's time is the measured one.
+std::pair<double, double> inPairs(benchmark::State& state, const std::function<void()>& measured,
+                                  const std::function<void()>& reference,
+                                  const std::function<void()>& undo = {}) {
+    double fastestMeasured = 1e9;
+    double fastestReference = 1e9;
+    bool referenceFirst = true;
+    for (auto _ : state) {
+        const double first = secondsOf(referenceFirst ? reference : measured);
+        const double second = secondsOf(referenceFirst ? measured : reference);
+        const double measuredTime = referenceFirst ? second : first;
+        fastestMeasured = std::min(fastestMeasured, measuredTime);
+        fastestReference = std::min(fastestReference, referenceFirst ? first : second);
+        if (undo)
+            undo();
+        state.SetIterationTime(measuredTime);
+        referenceFirst = !referenceFirst;
+    }
+    return {fastestMeasured, fastestReference};
+}
+
 #ifdef QUILLET_BENCH_WINDOW
 // A progress bar as the window shows it: its size, no text, already on screen.
 struct WindowBar {
@@ -149,21 +178,6 @@ void ConvertThroughWindowProgress(benchmark::State& state) {
     setBytes(state, records);
 }
 
-// The same flip as FlipAll, reporting to the window's progress bar, as the start-up does.
-void FlipThroughWindowProgress(benchmark::State& state) {
-    const auto records = static_cast<std::int32_t>(state.range(0));
-    const RoadLocation location{roadFolder(records).path()};
-    WindowBar bar;
-    quillet::ui::WindowProgress progress(bar.bar);
-    for (auto _ : state) {
-        ConvertToLeftHand(location, progress, [] {});
-        state.PauseTiming();
-        ConvertToRightHand(location, progress, [] {});
-        state.ResumeTiming();
-    }
-    setBytes(state, records);
-}
-
 // The window's share of a conversion, measured in pairs: each iteration runs the conversion
 // once reporting nowhere and once to the bar, in turns, so that both see the same machine;
 // the counter is the fastest through the bar over the fastest reporting nowhere.
@@ -173,30 +187,10 @@ void WindowProgressOverhead(benchmark::State& state) {
     WindowBar bar;
     quillet::ui::WindowProgress windowProgress(bar.bar);
     NullProgress nullProgress;
-    const auto timed = [&location](ProgressSink& progress) {
-        const auto start = std::chrono::steady_clock::now();
-        ConvertToRightHand(location, progress, [] {});
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    double fastestNowhere = 1e9;
-    double fastestWindow = 1e9;
-    bool windowFirst = false;
-    for (auto _ : state) {
-        double window = 0;
-        double nowhere = 0;
-        if (windowFirst) {
-            window = timed(windowProgress);
-            nowhere = timed(nullProgress);
-        } else {
-            nowhere = timed(nullProgress);
-            window = timed(windowProgress);
-        }
-        fastestWindow = std::min(fastestWindow, window);
-        fastestNowhere = std::min(fastestNowhere, nowhere);
-        state.SetIterationTime(window);
-        windowFirst = !windowFirst;
-    }
-    state.counters["overhead_pct"] = (fastestWindow / fastestNowhere - 1) * 100;
+    const auto [window, nowhere] = inPairs(
+        state, [&] { ConvertToRightHand(location, windowProgress, [] {}); },
+        [&] { ConvertToRightHand(location, nullProgress, [] {}); });
+    state.counters["overhead_pct"] = (window / nowhere - 1) * 100;
 }
 
 // A speed change whose secondary count is damaged to minus three quarters of the primary
@@ -224,41 +218,15 @@ void SpeedChangePastTheMaximum(benchmark::State& state) {
 
 // The fastest of the repetitions stands for each: on a shared machine the others mostly
 // measure the neighbours.
-// An operation against its floor on the same file, in pairs: each iteration runs the floor
-// pass and the operation back to back, in turns, so that both see the same machine (`undo`
-// runs untimed after each pair). The counter is the fastest operation over the fastest floor.
+// An operation against its floor on the same file, in pairs. The counter is the fastest
+// operation over the fastest floor.
 void againstFloor(benchmark::State& state, bool writeBack, const std::function<void()>& operation,
                   const std::function<void()>& undo = {}) {
     const auto& folder = roadFolder(static_cast<std::int32_t>(state.range(0)));
-    const auto timed = [](const std::function<void()>& run) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    const auto floor = [&] {
-        benchmark::DoNotOptimize(bench::floorPass(folder.roadFile(), writeBack));
-    };
-    double fastestFloor = 1e9;
-    double fastestOperation = 1e9;
-    bool floorFirst = true;
-    for (auto _ : state) {
-        double floorTime = 0;
-        double operationTime = 0;
-        if (floorFirst) {
-            floorTime = timed(floor);
-            operationTime = timed(operation);
-        } else {
-            operationTime = timed(operation);
-            floorTime = timed(floor);
-        }
-        if (undo)
-            undo();
-        fastestFloor = std::min(fastestFloor, floorTime);
-        fastestOperation = std::min(fastestOperation, operationTime);
-        state.SetIterationTime(operationTime);
-        floorFirst = !floorFirst;
-    }
-    state.counters["floor_ratio"] = fastestOperation / fastestFloor;
+    const auto [fastest, floor] = inPairs(
+        state, operation,
+        [&] { benchmark::DoNotOptimize(bench::floorPass(folder.roadFile(), writeBack)); }, undo);
+    state.counters["floor_ratio"] = fastest / floor;
 }
 
 RoadLocation locationOf(const benchmark::State& state) {
@@ -329,7 +297,6 @@ BENCHMARK(SpeedChange)->Apply(sizes);
 BENCHMARK(StartupReading)->Apply(sizes);
 #ifdef QUILLET_BENCH_WINDOW
 BENCHMARK(ConvertThroughWindowProgress)->Apply(sizes);
-BENCHMARK(FlipThroughWindowProgress)->Apply(sizes);
 BENCHMARK(SpeedChangePastTheMaximum)->Apply(sizes);
 // Enough pairs at every size for a steady median: at the default time a large file gets one.
 BENCHMARK(WindowProgressOverhead)->Apply(sizes)->UseManualTime()->MinTime(2);
@@ -358,7 +325,7 @@ public:
         ConsoleReporter::Finalize();
         std::printf("\nFloors, fastest of each:\n");
         for (const auto& [name, time] : times_)
-            if (name.find("Floor") != std::string::npos)
+            if (name.rfind("ReadFloor", 0) == 0 || name.rfind("ReadWriteBackFloor", 0) == 0)
                 std::printf("  %-45s %8.1f ms\n", name.c_str(), time);
         std::printf("\nRatio to its floor on the same file, in pairs (median of the "
                     "repetitions of fastest over fastest):\n");
