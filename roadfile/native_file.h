@@ -23,6 +23,10 @@ struct FileIdentity {
 // and size; a non-empty error fails that write as the storage would.
 using StorageFault = std::function<std::error_code(std::int64_t offset, std::size_t size)>;
 inline StorageFault storageFault;
+// The error the failing storage gives for a write, if any.
+inline std::error_code injectedFault(std::int64_t offset, std::size_t size) {
+    return storageFault ? storageFault(offset, size) : std::error_code{};
+}
 
 // One open handle on a regular file, shared for reading and writing with other handles on
 // the same file. Read-write where the system allows it, else read-only, so that a file the

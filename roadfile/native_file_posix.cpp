@@ -133,9 +133,8 @@ std::error_code NativeFile::readAt(std::int64_t offset, std::span<std::byte> out
 std::error_code NativeFile::writeAt(std::int64_t offset, std::span<const std::byte> data,
                                     std::size_t& written) {
     written = 0;
-    if (storageFault)
-        if (const std::error_code fault = storageFault(offset, data.size()))
-            return fault;
+    if (const std::error_code fault = injectedFault(offset, data.size()))
+        return fault;
     while (written < data.size()) {
         const ssize_t count = ::pwrite(descriptor_, data.data() + written, data.size() - written,
                                        static_cast<off_t>(offset) + static_cast<off_t>(written));

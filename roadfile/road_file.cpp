@@ -72,8 +72,6 @@ RoadFile::~RoadFile() {
     } catch (const RoadError&) {
         // Already on the way out of a failure that the caller reports.
     }
-    if (block_->writer == &file_)
-        block_->clearDirty();
 }
 
 std::int64_t RoadFile::length() const {

@@ -83,9 +83,8 @@ inline constexpr Rgb SpeedRed{128, 0, 0};
 inline constexpr Rgb ChangeGreen{128, 255, 128};
 inline constexpr Rgb ChangeGreenPressed{102, 204, 102};
 
-// The title of every message box, and what a failed start-up adds to its reason.
+// The title of every message box.
 inline constexpr std::string_view MessageTitle = "Quillet";
-inline constexpr std::string_view StartupFailureNote = "\n\nQuillet cannot go on and will close.";
 
 inline constexpr Font CaptionFont{
     {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans"},
