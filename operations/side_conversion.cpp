@@ -1,6 +1,7 @@
 #include "side_conversion.h"
 #include "progress_run.h"
 #include "record_errors.h"
+#include "side_records.h"
 
 #include <algorithm>
 #include <array>
@@ -12,12 +13,10 @@ namespace quillet {
 
 namespace {
 
-enum class Side { Left, Right };
+using side_records::Side;
 
 // Where a record's last side field ends, counted from the record's start.
 constexpr std::int64_t RecordSideEnd = layout::LastSideOffset + layout::FieldSize;
-
-constexpr std::uint32_t SignBit = 0x8000'0000u;
 
 // The side is a template argument so that the per-field test is fixed at compile time.
 template <Side target> constexpr bool wrongSide(float value) {
@@ -30,82 +29,18 @@ template <Side target> inline void convertField(RoadFile& file, std::int32_t pos
         file.WriteFloat32(position, value * -1.0f); // exact: cannot overflow
 }
 
-// A record's side fields in eight 16-byte loads: each group's four fields, 8 bytes apart,
-// are the odd lanes of the 32 bytes from 4 bytes before the group (starting there keeps the
-// last group's load inside the record). Vector extensions, so that the compiler picks the
-// platform's own vector instructions.
-using LaneFloats = float __attribute__((vector_size(16)));
-using LaneBits = std::uint32_t __attribute__((vector_size(16)));
-using LaneMask = std::int32_t __attribute__((vector_size(16)));
-constexpr std::int32_t GroupLoadLead = 4;
-constexpr std::size_t LoadsPerGroup = 2;
-constexpr std::size_t LoadCount = layout::SideGroupCount * LoadsPerGroup;
-constexpr LaneMask FieldLanes = {0, -1, 0, -1};
+bool wideVectorsAllowed = true;
 
-constexpr std::size_t loadStart(std::size_t load) {
-    return layout::FirstSideOffset + layout::SideGroupStride * (load / LoadsPerGroup) -
-           GroupLoadLead + sizeof(LaneBits) * (load % LoadsPerGroup);
-}
-static_assert(loadStart(1) + sizeof(LaneBits) ==
-              layout::FirstSideOffset + layout::SideFieldStride * (layout::SideFieldsPerGroup - 1) +
-                  layout::FieldSize);
-static_assert(loadStart(LoadCount - 1) + sizeof(LaneBits) == RecordSideEnd);
-// The lanes are the host's own floats: the file is little-endian, as are the hosts Quillet
-// builds for.
-static_assert(std::endian::native == std::endian::little);
-
-template <Side target> inline LaneMask wrongLanes(LaneBits bits) {
-    const auto values = std::bit_cast<LaneFloats>(bits);
-    const LaneMask wrong = target == Side::Left ? values > 0 : values < 0;
-    return wrong & FieldLanes;
-}
-
-// Whether every field of a record has the sign of the side asked for (right-hand: no sign bit
-// set; left-hand: every one set), so that none can need a flip. Most records of a file pass:
-// the test is free of branches and stays in registers.
-template <Side target> inline bool allOfTheSide(const std::byte* record) {
-    LaneBits signs = target == Side::Left ? ~LaneBits{} : LaneBits{};
-#pragma GCC unroll 8
-    for (std::size_t load = 0; load < LoadCount; ++load) {
-        LaneBits bits;
-        std::memcpy(&bits, record + loadStart(load), sizeof(bits));
-        signs = target == Side::Left ? signs & bits : signs | bits;
-    }
-    signs &= std::bit_cast<LaneBits>(FieldLanes) & SignBit;
-    std::array<std::uint64_t, sizeof(LaneBits) / sizeof(std::uint64_t)> words;
-    std::memcpy(words.data(), &signs, sizeof(signs));
-    const std::uint64_t fieldSigns = std::uint64_t{SignBit} << 32;
-    return target == Side::Left ? (words[0] & words[1]) == fieldSigns : (words[0] | words[1]) == 0;
-}
-
-// The sixteen fields of one record that lies wholly inside the file: those of the wrong side
-// are flipped, and the record is changed in the block only when one of them is; returns
-// whether it was. Records come in long runs of one kind: after a record that changed, the
-// next one most likely changes too, and the test of the signs alone would be wasted.
-template <Side target>
-inline bool convertRecord(RoadFile& file, std::span<const std::byte> record, bool likelyChanges) {
-    if (!likelyChanges && allOfTheSide<target>(record.data()))
-        return false;
-    std::array<LaneBits, LoadCount> flipped;
-    LaneMask anyWrong{};
-#pragma GCC unroll 8
-    for (std::size_t load = 0; load < LoadCount; ++load) {
-        std::memcpy(&flipped[load], record.data() + loadStart(load), sizeof(LaneBits));
-        const LaneMask wrong = wrongLanes<target>(flipped[load]);
-        anyWrong |= wrong;
-        // Exact: a flip is v × −1 for every value the test lets through (no zero, no NaN).
-        flipped[load] ^= std::bit_cast<LaneBits>(wrong) & SignBit;
-    }
-    std::array<std::uint64_t, sizeof(LaneMask) / sizeof(std::uint64_t)> words;
-    std::memcpy(words.data(), &anyWrong, sizeof(anyWrong));
-    if ((words[0] | words[1]) == 0)
-        return false;
-    std::byte* changed = file.Writable(record).data();
-    // The even lanes belong to other fields and go back as they were.
-#pragma GCC unroll 8
-    for (std::size_t load = 0; load < LoadCount; ++load)
-        std::memcpy(changed + loadStart(load), &flipped[load], sizeof(LaneBits));
-    return true;
+template <Side target> side_records::RunConverter runConverter() {
+#ifdef QUILLET_WIDE_VECTORS
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    if (wide && wideVectorsAllowed)
+        return side_records::wideRunConverter(target);
+#endif
+    return &side_records::convertRun<target, 4>;
 }
 
 // A record that the end of the file cuts: a field cut by the end, or past it, is never
@@ -131,6 +66,7 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
 
     const std::int64_t fileLength = file.length();
     const std::string sideName = target == Side::Left ? "left-hand" : "right-hand";
+    const side_records::RunConverter convertRun = runConverter<target>();
     progress.SetMax(static_cast<float>(*lastRecord));
     progress.SetValue(0);
     try {
@@ -156,13 +92,7 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
             const std::span<const std::byte> run = file.Records(
                 recordPosition, layout::PrimaryRecordSize,
                 static_cast<std::int32_t>(std::min<std::int64_t>(count - record, wholeInFile)));
-            bool changing = false;
-            for (std::size_t start = 0; start < run.size();
-                 start += layout::PrimaryRecordSize, ++record) {
-                progress.SetValue(static_cast<float>(record));
-                changing = convertRecord<target>(
-                    file, run.subspan(start, layout::PrimaryRecordSize), changing);
-            }
+            record = convertRun(file, progress, run, record);
         }
         file.close();
     } catch (const RoadError& error) {
@@ -182,6 +112,10 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
 }
 
 } // namespace
+
+void useWideVectors(bool use) {
+    wideVectorsAllowed = use;
+}
 
 void ConvertToLeftHand(const RoadLocation& location, ProgressSink& progress,
                        const std::function<void()>& beep) {
