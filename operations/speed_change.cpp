@@ -41,15 +41,20 @@ std::int32_t writeSpeeds(RoadFile& file, ProgressSink& progress, float speed,
                          std::int32_t firstValue, std::int32_t count, std::int32_t stride,
                          const FieldPosition& fieldPosition) {
     const auto bits = std::bit_cast<std::uint32_t>(speed);
+    const auto step = static_cast<std::size_t>(stride);
     std::int32_t record = 0;
     while (record < count) {
         const std::span<const std::byte> run =
             file.Records(fieldPosition(record), stride, count - record);
-        for (std::size_t start = 0; start < run.size();
-             start += static_cast<std::size_t>(stride), ++record) {
+        const std::span<std::byte> fields =
+            file.Writable(run.first(run.size() - step + layout::FieldSize));
+        for (std::size_t start = 0; start < run.size(); start += step, ++record) {
             progress.SetValue(static_cast<float>(firstValue + record));
-            RoadFile::store(file.Writable(run.subspan(start, layout::FieldSize)).data(), bits);
+            RoadFile::store(fields.data() + start, bits);
         }
+        // Asked for again: a progress report may have let another handle put the block into
+        // the file meanwhile, without the fields written since.
+        file.Writable(fields);
     }
     return firstValue + record;
 }
