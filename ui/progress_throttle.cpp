@@ -19,7 +19,7 @@ int ProgressThrottle::setMax(float maximum) {
 int ProgressThrottle::valueAtCheck(float value) {
     if (value > 0 && value < maximumValue_) {
         const int shown = dueAt(toBarUnits(value));
-        nextClockCheck_ = std::min(value + ValuesPerClockCheck, maximumValue_);
+        setNextClockCheck(std::min(value + ValuesPerClockCheck, maximumValue_));
         return shown;
     }
     const int units = clampedUnits(value);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
+#include <cstdint>
 #include <limits>
 
 namespace quillet::form {
@@ -16,15 +18,13 @@ public:
     int setMax(float maximum);
     // What value() returns for a value that need not show.
     static constexpr int Unchanged = -1;
+    // Whether `value` need not show and leaves nothing to count: a value inside the bar short
+    // of the next clock check. Called once a record, so one compare: positive floats order as
+    // their bits do, and zero, negatives and NaN wrap round or land above the check.
+    bool quiet(float value) const { return std::bit_cast<std::uint32_t>(value) - 1u < quietBelow_; }
     // The bar position to show for `value` now, or Unchanged. A plain int, not an optional:
     // on the path taken once a record, an optional costs a stall on the stack.
-    int value(float value) {
-        // Called once a record: a value inside the bar short of the next clock check costs
-        // two compares and writes nothing.
-        if (value > 0 && value < nextClockCheck_)
-            return Unchanged;
-        return valueAtCheck(value);
-    }
+    int value(float value) { return quiet(value) ? Unchanged : valueAtCheck(value); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -43,8 +43,11 @@ private:
     int shownNow(int units) {
         lastShown_ = Clock::now();
         shown_ = units;
-        nextClockCheck_ = 0;
+        setNextClockCheck(0);
         return units;
+    }
+    void setNextClockCheck(float value) {
+        quietBelow_ = value > 0 ? std::bit_cast<std::uint32_t>(value) - 1u : 0;
     }
     int valueAtCheck(float value);
     int dueAt(int units);
@@ -54,7 +57,8 @@ private:
     int shown_ = 0;
     // Values rise by one a record: the clock is read again once they reach this (never
     // past the maximum, where the bar fills and shows at once).
-    float nextClockCheck_ = 0;
+    // Held as its bits less one; 0 when no value is quiet.
+    std::uint32_t quietBelow_ = 0;
     // Values past the maximum, which a damaged count can make most of, are counted instead.
     int callsUntilClockCheck_ = 0;
     Clock::time_point lastShown_ = Clock::now();

@@ -3,6 +3,7 @@
 #include "editor.h"
 #include "failing_storage.h"
 #include "plain_number_text.h"
+#include "progress_throttle.h"
 #include "road_image.h"
 #include "road_layout.h"
 #include "same_bytes.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 namespace quillet {
@@ -478,6 +480,30 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"AnotherUsersNotRestarted", Change, "120", Refused, Refusal::OtherOwner,
                 During::Nothing, nullptr, AsBefore, 0, false, true, false}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// The bar shows the start, a drop back to 0 and the value that fills it at once; a value inside
+// the bar just after a check is quiet, and so costs a record one compare. Which values are quiet
+// is the clock's business only in when they show, never in whether zero, negatives, NaN or the
+// end slip through as quiet.
+TEST(ProgressThrottle, OnlyValuesInsideTheBarAreQuiet) {
+    form::ProgressThrottle throttle;
+    EXPECT_EQ(throttle.setMax(1000), 1000);
+    throttle.value(1); // shown or not, as the clock says: the next check is 256 values on
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float value;
+        bool quiet;
+    } rows[] = {{2, true},    {256, true},
+                {257, false}, {1000, false},
+                {0, false},   {-0.0f, false},
+                {-1, false},  {-inf, false},
+                {inf, false}, {std::numeric_limits<float>::quiet_NaN(), false}};
+    for (const auto& row : rows)
+        EXPECT_EQ(throttle.quiet(row.value), row.quiet) << row.value;
+    EXPECT_EQ(throttle.value(0), 0);
+    EXPECT_EQ(throttle.value(1000), 1000);
+    EXPECT_EQ(throttle.value(-3), 0);
+}
 
 } // namespace
 } // namespace quillet

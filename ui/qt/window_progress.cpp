@@ -10,7 +10,7 @@ void WindowProgress::SetMax(float maximum) {
     show(0);
 }
 
-void WindowProgress::SetValue(float value) {
+void WindowProgress::showIfDue(float value) {
     if (const int shown = throttle_.value(value); shown != form::ProgressThrottle::Unchanged)
         show(shown);
 }

@@ -13,9 +13,14 @@ class WindowProgress final : public ProgressSink {
 public:
     explicit WindowProgress(QProgressBar& bar) : bar_(bar) {}
     void SetMax(float maximum) override;
-    void SetValue(float value) override;
+    // Inline and short: called once a record, and nearly always quiet.
+    void SetValue(float value) override {
+        if (!throttle_.quiet(value))
+            showIfDue(value);
+    }
 
 private:
+    void showIfDue(float value);
     void show(int value);
 
     QProgressBar& bar_;

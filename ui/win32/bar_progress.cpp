@@ -9,7 +9,7 @@ void BarProgress::SetMax(float maximum) {
     show(0);
 }
 
-void BarProgress::SetValue(float value) {
+void BarProgress::showIfDue(float value) {
     if (const int shown = throttle_.value(value); shown != form::ProgressThrottle::Unchanged)
         show(shown);
 }

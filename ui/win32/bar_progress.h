@@ -17,10 +17,15 @@ class BarProgress final : public ProgressSink {
 public:
     explicit BarProgress(HWND bar) : bar_(bar) {}
     void SetMax(float maximum) override;
-    void SetValue(float value) override;
+    // Inline and short: called once a record, and nearly always quiet.
+    void SetValue(float value) override {
+        if (!throttle_.quiet(value))
+            showIfDue(value);
+    }
     void reset();
 
 private:
+    void showIfDue(float value);
     void show(int position);
 
     HWND bar_;
