@@ -6,7 +6,7 @@
 # the conversion it runs, through the window's own progress bar. Run from the project root
 # after the test command has built it:
 #   bash bench/startup_time.sh [RECORDS]          (default 3000000)
-# Needs Xvfb and xwininfo (x11-utils): the script installs what is missing.
+# Needs Xvfb and xev (x11-utils): the script installs what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 records=${1:-3000000}
@@ -25,25 +25,36 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 now() { date +%s%N; }
-# Microseconds from starting Quillet in folder $1 to its window on the screen. Xvfb now and
-# then refuses a connection right after the last window closed: such a start is tried again.
+# Microseconds from starting Quillet in folder $1 to its window being mapped, as the X server
+# tells a client listening on the root window: nothing polls, so nothing competes with the
+# start for the machine's cores. Xvfb now and then refuses a connection right after the last
+# window closed: such a start is tried again.
 shown() {
-  local start pid
+  local start pid listener line mapped
   for _ in 1 2 3; do
+    rm -f "$work/events"
+    mkfifo "$work/events"
+    stdbuf -oL xev -root -event substructure >"$work/events" &
+    listener=$!
+    exec 3<"$work/events"
+    sleep 0.3 # for the listener to be attached
+    mapped=
     start=$(now)
     "$1/Quillet" >/dev/null 2>"$work/quillet.log" &
     pid=$!
-    until xwininfo -name "Quillet 0.1 for KESTREL" >/dev/null 2>&1; do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.001
+    while IFS= read -r -t 60 line <&3; do
+      if [[ $line == MapNotify* ]]; then
+        mapped=$(now)
+        break
+      fi
     done
-    if kill -0 "$pid" 2>/dev/null; then
-      echo $(( ($(now) - start) / 1000 ))
-      kill "$pid"
-      wait "$pid" 2>/dev/null || true
+    kill "$pid" "$listener" 2>/dev/null || true
+    wait "$pid" "$listener" 2>/dev/null || true
+    exec 3<&-
+    if [ -n "$mapped" ]; then
+      echo $(( (mapped - start) / 1000 ))
       return 0
     fi
-    wait "$pid" 2>/dev/null || true
     sleep 0.2
   done
   echo "Quillet ended before it showed its window: $(cat "$work/quillet.log")" >&2
@@ -70,9 +81,11 @@ for _ in $(seq "$runs"); do
   tiny=$(best "$tiny" "$(shown "$work/tiny" || true)")
   walk=$(best "$walk" "$(shown "$work/large" || true)")
   "$build/bench/road_file_tool" make "$work/large" "$records" flip
+  sync
   cat "$work/large/road.bin" >/dev/null
   flip=$(best "$flip" "$(shown "$work/large" || true)")
   "$build/bench/road_file_tool" make "$work/large" "$records" walk
+  sync
   cat "$work/large/road.bin" >/dev/null
 done
 for figure in readFloor writeFloor tiny walk flip; do
