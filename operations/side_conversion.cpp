@@ -4,9 +4,6 @@
 #include "side_records.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <cstring>
 #include <span>
 
 namespace quillet {
@@ -29,8 +26,10 @@ template <Side target> inline void convertField(RoadFile& file, std::int32_t pos
         file.WriteFloat32(position, value * -1.0f); // exact: cannot overflow
 }
 
+// Off only in tests, which run the build for processors without AVX2 on one that has it.
 bool wideVectorsAllowed = true;
 
+// The record loop for this processor, asked once.
 template <Side target> side_records::RunConverter runConverter() {
 #ifdef QUILLET_WIDE_VECTORS
     static const bool wide = [] {

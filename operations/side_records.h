@@ -9,7 +9,6 @@
 #include "road_file.h"
 #include "road_layout.h"
 
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -54,7 +53,6 @@ template <std::size_t Lanes> struct SideLanes {
     using Floats = typename VectorTypes<Lanes>::Floats;
     using Bits = typename VectorTypes<Lanes>::Bits;
     using Mask = typename VectorTypes<Lanes>::Mask;
-    using Words = std::array<std::uint64_t, sizeof(Bits) / sizeof(std::uint64_t)>;
 
     static constexpr std::int32_t GroupLead = 4;
     static constexpr std::size_t GroupBytes = 32;
@@ -84,7 +82,6 @@ template <std::size_t Lanes> struct SideLanes {
         std::memcpy(&bits, record + loadStart(load), sizeof(bits));
         return bits;
     }
-    static Words words(Bits bits) { return std::bit_cast<Words>(bits); }
 };
 // The lanes are the host's own floats: the file is little-endian, as are the hosts Quillet
 // builds for.
@@ -98,12 +95,19 @@ inline typename SideLanes<Lanes>::Mask wrongLanes(typename SideLanes<Lanes>::Bit
     return wrong & V::fieldLanes();
 }
 
+// The OR of every lane, folded in halves within the vector registers (through memory, the
+// compiler's way with an array of words, it costs a store and reloads a record).
+inline std::uint32_t orOfLanes(VectorTypes<4>::Bits bits) {
+    const VectorTypes<4>::Bits pairs = bits | __builtin_shufflevector(bits, bits, 2, 3, 0, 1);
+    return (pairs | __builtin_shufflevector(pairs, pairs, 1, 0, 3, 2))[0];
+}
+inline std::uint32_t orOfLanes(VectorTypes<8>::Bits bits) {
+    return orOfLanes(__builtin_shufflevector(bits, bits, 0, 1, 2, 3) |
+                     __builtin_shufflevector(bits, bits, 4, 5, 6, 7));
+}
+
 template <std::size_t Lanes> inline bool noLane(typename SideLanes<Lanes>::Mask lanes) {
-    std::uint64_t any = 0;
-    for (const std::uint64_t word :
-         SideLanes<Lanes>::words(std::bit_cast<typename SideLanes<Lanes>::Bits>(lanes)))
-        any |= word;
-    return any == 0;
+    return orOfLanes(std::bit_cast<typename SideLanes<Lanes>::Bits>(lanes)) == 0;
 }
 
 // Whether every field of a record has the sign of the side asked for (right-hand: no sign bit
@@ -116,15 +120,9 @@ template <Side target, std::size_t Lanes> inline bool allOfTheSide(const std::by
     for (std::size_t load = 0; load < V::LoadCount; ++load)
         signs =
             target == Side::Left ? signs & V::load(record, load) : signs | V::load(record, load);
-    signs &= std::bit_cast<typename V::Bits>(V::fieldLanes()) & SignBit;
-    const std::uint64_t fieldSigns = std::uint64_t{SignBit} << 32;
-    std::uint64_t all = fieldSigns;
-    std::uint64_t any = 0;
-    for (const std::uint64_t word : V::words(signs)) {
-        all &= word;
-        any |= word;
-    }
-    return target == Side::Left ? all == fieldSigns : any == 0;
+    // The sign bits that differ from the side's: none for a record of the side.
+    const typename V::Bits otherSide = target == Side::Left ? ~signs : signs;
+    return orOfLanes(otherSide & std::bit_cast<typename V::Bits>(V::fieldLanes()) & SignBit) == 0;
 }
 
 template <Side target, std::size_t Lanes> inline bool anyWrongField(const std::byte* record) {
@@ -136,45 +134,52 @@ template <Side target, std::size_t Lanes> inline bool anyWrongField(const std::b
     return !noLane<Lanes>(anyWrong);
 }
 
-// Flips the fields of the wrong side in place, in one pass; returns whether any was.
-template <Side target, std::size_t Lanes> inline bool flipWrongFields(std::byte* record) {
+// Flips the fields of the wrong side in place, in one pass.
+template <Side target, std::size_t Lanes> inline void flipWrongFields(std::byte* record) {
     using V = SideLanes<Lanes>;
-    typename V::Mask anyWrong{};
 #pragma GCC unroll 8
     for (std::size_t load = 0; load < V::LoadCount; ++load) {
         typename V::Bits bits = V::load(record, load);
         const typename V::Mask wrong = wrongLanes<target, Lanes>(bits);
-        anyWrong |= wrong;
         // Exact: a flip is v × −1 for every value the test lets through (no zero, no NaN).
         bits ^= std::bit_cast<typename V::Bits>(wrong) & SignBit;
         std::memcpy(record + V::loadStart(load), &bits, sizeof(bits));
     }
-    return !noLane<Lanes>(anyWrong);
 }
 
-// The sixteen fields of one record that lies wholly inside the file: those of the wrong side
-// are flipped; returns whether any was. Records come in long runs of one kind: after a record
-// that changed, the next one most likely changes too, and is flipped in one pass (its bytes
-// go back to the file whether or not they changed, which leaves them as they are). Otherwise
-// the record is asked for as changed only once a field is known to need it, so that a
-// read-only file with nothing to flip is never refused.
-template <Side target, std::size_t Lanes>
-inline bool convertRecord(RoadFile& file, std::span<const std::byte> record, bool likelyChanges) {
-    if (!likelyChanges && (allOfTheSide<target, Lanes>(record.data()) ||
-                           !anyWrongField<target, Lanes>(record.data())))
-        return false;
-    return flipWrongFields<target, Lanes>(file.Writable(record).data());
+// Whether a record that lies wholly inside the file has a field of the wrong side. Most do
+// not, and the signs alone tell.
+template <Side target, std::size_t Lanes> inline bool needsFlip(const std::byte* record) {
+    return !allOfTheSide<target, Lanes>(record) && anyWrongField<target, Lanes>(record);
 }
 
 template <Side target, std::size_t Lanes>
 std::int32_t convertRun(RoadFile& file, ProgressSink& progress, std::span<const std::byte> run,
                         std::int32_t record) {
-    bool changing = false;
-    for (std::size_t start = 0; start < run.size(); start += layout::PrimaryRecordSize) {
+    constexpr auto recordSize = static_cast<std::size_t>(layout::PrimaryRecordSize);
+    // Until a record needs a flip, the run is only read: a file with nothing to flip is never
+    // written, nor refused when it is read-only.
+    std::size_t first = 0;
+    for (; first < run.size(); first += recordSize) {
         progress.SetValue(static_cast<float>(record++));
-        changing = convertRecord<target, Lanes>(file, run.subspan(start, layout::PrimaryRecordSize),
-                                                changing);
+        if (needsFlip<target, Lanes>(run.data() + first))
+            break;
     }
+    if (first == run.size())
+        return record;
+    // From there on, records come in long runs of one kind: each is flipped in one pass, and
+    // the rest of the run goes back to the file whether or not it changed, which leaves what
+    // did not as it was.
+    const std::span<const std::byte> changing = run.subspan(first);
+    std::byte* const bytes = file.Writable(changing).data();
+    flipWrongFields<target, Lanes>(bytes);
+    for (std::size_t start = recordSize; start < changing.size(); start += recordSize) {
+        progress.SetValue(static_cast<float>(record++));
+        flipWrongFields<target, Lanes>(bytes + start);
+    }
+    // Asked for again: a progress report may have let another handle put the block into the
+    // file meanwhile, without the records flipped since.
+    file.Writable(changing);
     return record;
 }
 
