@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -227,6 +228,7 @@ void againstFloor(benchmark::State& state, bool writeBack, const std::function<v
         state, operation,
         [&] { benchmark::DoNotOptimize(bench::floorPass(folder.roadFile(), writeBack)); }, undo);
     state.counters["floor_ratio"] = fastest / floor;
+    state.counters["floor_ms"] = floor * 1e3;
 }
 
 RoadLocation locationOf(const benchmark::State& state) {
@@ -319,18 +321,25 @@ public:
             if (const auto ratio = run.counters.find("floor_ratio");
                 ratio != run.counters.end() && run.aggregate_name == "median")
                 floorRatios_[run.run_name.str()] = ratio->second;
+            if (const auto floor = run.counters.find("floor_ms");
+                floor != run.counters.end() && run.aggregate_name == "min")
+                pairedFloors_[run.run_name.str()] = floor->second;
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\nFloors, fastest of each:\n");
+        bool floorsShown = false;
         for (const auto& [name, time] : times_)
-            if (name.rfind("ReadFloor", 0) == 0 || name.rfind("ReadWriteBackFloor", 0) == 0)
+            if (name.rfind("ReadFloor", 0) == 0 || name.rfind("ReadWriteBackFloor", 0) == 0) {
+                if (!std::exchange(floorsShown, true))
+                    std::printf("\nFloors, fastest of each:\n");
                 std::printf("  %-45s %8.1f ms\n", name.c_str(), time);
-        std::printf("\nRatio to its floor on the same file, in pairs (median of the "
-                    "repetitions of fastest over fastest):\n");
+            }
+        if (!floorRatios_.empty())
+            std::printf("\nRatio to its floor on the same file, in pairs (median of the "
+                        "repetitions of fastest over fastest), and the fastest floor:\n");
         for (const auto& [name, ratio] : floorRatios_)
-            std::printf("  %-60s %6.2fx\n", name.c_str(), ratio);
+            std::printf("  %-60s %6.2fx %9.2f ms\n", name.c_str(), ratio, pairedFloors_[name]);
         if (!overheads_.empty())
             std::printf("\nThe window's progress bar, paired with a run reporting nowhere (median "
                         "of the repetitions):\n");
@@ -342,6 +351,7 @@ private:
     std::map<std::string, double> times_;
     std::map<std::string, double> overheads_;
     std::map<std::string, double> floorRatios_;
+    std::map<std::string, double> pairedFloors_;
 };
 
 } // namespace
