@@ -2,8 +2,8 @@
 # Times the real Qt window's start-up from outside, process start to window shown, on a large
 # road.bin against a tiny one, and prints the difference as a ratio to the machine's floor for
 # the same pass over the large file (a raw read for a file with nothing to convert, a raw read
-# and write-back for one to flip), as the benchmark does: the cost of the start-up reading and
-# the conversion it runs, through the window's own progress bar. Run from the project root
+# and write-back for one to flip), taken in pairs as the benchmark does: the cost of the
+# start-up reading and the conversion it runs, through the window's own progress bar. Run from the project root
 # after the test command has built it:
 #   bash bench/startup_time.sh [RECORDS]          (default 3000000)
 # Needs Xvfb and xev (x11-utils): the script installs what is missing.
@@ -18,7 +18,9 @@ for needed in "$build/ui/qt/Quillet" "$build/bench/road_file_tool"; do
 done
 
 if [ -z "${QUILLET_ON_DISPLAY:-}" ]; then
-  exec env QUILLET_ON_DISPLAY=1 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  # -noreset: by default the server resets when its last client leaves, and a start that comes
+  # just then waits for the reset.
+  exec env QUILLET_ON_DISPLAY=1 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$0" "$@"
 fi
 export QT_QPA_PLATFORM=xcb
 work=$(mktemp -d)
@@ -71,31 +73,37 @@ cat "$work/large/road.bin" >/dev/null # into the page cache
 
 # The display may still be starting: Qt refuses to start on a display that does not answer.
 until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done
-# The three starts in turns, each time, so that all of them see the same machine; the fastest
-# of each stands.
-best() { if [ -n "$2" ] && { [ -z "$1" ] || [ "$2" -lt "$1" ]; }; then echo "$2"; else echo "$1"; fi; }
-readFloor= writeFloor= tiny= walk= flip=
+# Each large start is paired with its floor, taken just before it on the same file, and with a
+# tiny start just before that, so that the three see the same machine, as the benchmark pairs
+# each operation with its floor; the median of the pairs' ratios stands. The write-back floor
+# writes the file as it was, so the flip that follows it still has every record to flip.
+ratios() { awk -v large="$1" -v tiny="$2" -v floor="$3" 'BEGIN { printf "%.4f", (large - tiny) / floor }'; }
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+walkRatios=() flipRatios=() lines=()
 for _ in $(seq "$runs"); do
-  readFloor=$(best "$readFloor" "$("$build/bench/road_file_tool" floor "$work/large" read 1)")
-  writeFloor=$(best "$writeFloor" "$("$build/bench/road_file_tool" floor "$work/large" write 1)")
-  tiny=$(best "$tiny" "$(shown "$work/tiny" || true)")
-  walk=$(best "$walk" "$(shown "$work/large" || true)")
+  floor=$("$build/bench/road_file_tool" floor "$work/large" read 1)
+  tiny=$(shown "$work/tiny") || continue
+  walk=$(shown "$work/large") || continue
+  walkRatios+=("$(ratios "$walk" "$tiny" "$floor")")
+  lines+=("  walk: floor $floor us, tiny $tiny us, large $walk us")
+
   "$build/bench/road_file_tool" make "$work/large" "$records" flip
   sync
   cat "$work/large/road.bin" >/dev/null
-  flip=$(best "$flip" "$(shown "$work/large" || true)")
+  floor=$("$build/bench/road_file_tool" floor "$work/large" write 1)
+  tiny=$(shown "$work/tiny") || continue
+  flip=$(shown "$work/large") || continue
+  flipRatios+=("$(ratios "$flip" "$tiny" "$floor")")
+  lines+=("  flip: floor $floor us, tiny $tiny us, large $flip us")
   "$build/bench/road_file_tool" make "$work/large" "$records" walk
   sync
   cat "$work/large/road.bin" >/dev/null
 done
-for figure in readFloor writeFloor tiny walk flip; do
-  [ -n "${!figure}" ] || { echo "No run of the $figure case succeeded." >&2; exit 1; }
-done
+[ "${#walkRatios[@]}" -gt 0 ] && [ "${#flipRatios[@]}" -gt 0 ] ||
+  { echo "No run of the walk or of the flip succeeded." >&2; exit 1; }
 
-ratio() { awk -v a="$1" -v b="$tiny" -v c="$2" 'BEGIN { printf "%.2f", (a - b) / c }'; }
-echo "Start-up of the Qt window at $records records, fastest of $runs runs:"
-echo "  read floor:                  $readFloor us"
-echo "  read and write-back floor:   $writeFloor us"
-echo "  window shown, tiny file:     $tiny us"
-echo "  window shown, walk:          $walk us  ($(ratio "$walk" "$readFloor")x its floor)"
-echo "  window shown, flip:          $flip us  ($(ratio "$flip" "$writeFloor")x its floor)"
+echo "Start-up of the Qt window at $records records, $runs runs (window shown, microseconds):"
+printf '%s\n' "${lines[@]}"
+echo "Large start less tiny start, over the floor (median of ${#walkRatios[@]} and ${#flipRatios[@]} runs):"
+echo "  walk, to the read floor:             $(median "${walkRatios[@]}")x"
+echo "  flip, to the read-and-write-back floor: $(median "${flipRatios[@]}")x"
