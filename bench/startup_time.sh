@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 records=${1:-3000000}
-runs=${QUILLET_STARTUP_RUNS:-11}
+runs=${QUILLET_STARTUP_RUNS:-21}
 build=build/test
 scripts/install-missing.sh xvfb xauth x11-utils
 for needed in "$build/ui/qt/Quillet" "$build/bench/road_file_tool"; do
