@@ -1,6 +1,9 @@
 #pragma once
 
-// The side fields of whole records, tested and flipped a 16-byte vector at a time.
+// The side fields of whole records, tested and flipped a vector at a time. Built twice: for
+// every x86-64 processor, in 16-byte vectors (side_conversion.cpp), and for those with AVX2,
+// in 32-byte vectors (side_conversion_wide.cpp), which halves the instructions a record takes;
+// the conversion picks one at run time.
 
 #include "editor_interfaces.h"
 #include "road_file.h"
@@ -15,96 +18,142 @@ namespace quillet::side_records {
 
 enum class Side { Left, Right };
 
+// Converts the whole records of `run`, the first of which is record `record`, reporting each;
+// returns the record after the run.
+using RunConverter = std::int32_t (*)(RoadFile& file, ProgressSink& progress,
+                                      std::span<const std::byte> run, std::int32_t record);
+
+// The 32-byte build, for processors with AVX2 only.
+RunConverter wideRunConverter(Side target);
+
+// Internal linkage: the two builds of what follows differ in their instructions, and the
+// linker must never take one build's copy for the other's.
+namespace {
+
 constexpr std::uint32_t SignBit = 0x8000'0000u;
 
 // Each group's four fields, 8 bytes apart, are the odd lanes of the 32 bytes from 4 bytes
-// before the group (starting there keeps the last group's load inside the record): two 16-byte
-// loads. Vector extensions, so that the compiler picks the platform's own vector instructions.
-using Floats = float __attribute__((vector_size(16)));
-using Bits = std::uint32_t __attribute__((vector_size(16)));
-using Mask = std::int32_t __attribute__((vector_size(16)));
+// before the group (starting there keeps the last group's load inside the record): two
+// 16-byte loads or one 32-byte load. Vector extensions, so that the compiler picks the
+// build's own vector instructions.
+// (Spelled out per size: the compiler takes no vector size from a template argument.)
+template <std::size_t Lanes> struct VectorTypes;
+template <> struct VectorTypes<4> {
+    using Floats = float __attribute__((vector_size(16)));
+    using Bits = std::uint32_t __attribute__((vector_size(16)));
+    using Mask = std::int32_t __attribute__((vector_size(16)));
+};
+template <> struct VectorTypes<8> {
+    using Floats = float __attribute__((vector_size(32)));
+    using Bits = std::uint32_t __attribute__((vector_size(32)));
+    using Mask = std::int32_t __attribute__((vector_size(32)));
+};
 
-constexpr std::int32_t GroupLead = 4;
-constexpr std::size_t GroupBytes = 32;
-constexpr std::size_t LoadsPerGroup = GroupBytes / sizeof(Bits);
-constexpr std::size_t LoadCount = layout::SideGroupCount * LoadsPerGroup;
-// The odd lanes hold the fields; the even ones belong to other fields.
-constexpr Mask FieldLanes = {0, -1, 0, -1};
+template <std::size_t Lanes> struct SideLanes {
+    using Floats = typename VectorTypes<Lanes>::Floats;
+    using Bits = typename VectorTypes<Lanes>::Bits;
+    using Mask = typename VectorTypes<Lanes>::Mask;
 
-constexpr std::size_t loadStart(std::size_t load) {
-    return layout::FirstSideOffset + layout::SideGroupStride * (load / LoadsPerGroup) - GroupLead +
-           sizeof(Bits) * (load % LoadsPerGroup);
-}
-static_assert(loadStart(LoadsPerGroup - 1) + sizeof(Bits) ==
-              layout::FirstSideOffset + layout::SideFieldStride * (layout::SideFieldsPerGroup - 1) +
-                  layout::FieldSize);
-static_assert(loadStart(LoadCount - 1) + sizeof(Bits) ==
-              layout::LastSideOffset + layout::FieldSize);
+    static constexpr std::int32_t GroupLead = 4;
+    static constexpr std::size_t GroupBytes = 32;
+    static constexpr std::size_t LoadsPerGroup = GroupBytes / sizeof(Bits);
+    static constexpr std::size_t LoadCount = layout::SideGroupCount * LoadsPerGroup;
 
-inline Bits loadAt(const std::byte* record, std::size_t load) {
-    Bits bits;
-    std::memcpy(&bits, record + loadStart(load), sizeof(bits));
-    return bits;
-}
+    static constexpr std::size_t loadStart(std::size_t load) {
+        return layout::FirstSideOffset + layout::SideGroupStride * (load / LoadsPerGroup) -
+               GroupLead + sizeof(Bits) * (load % LoadsPerGroup);
+    }
+    static_assert(loadStart(LoadsPerGroup - 1) + sizeof(Bits) ==
+                  layout::FirstSideOffset +
+                      layout::SideFieldStride * (layout::SideFieldsPerGroup - 1) +
+                      layout::FieldSize);
+    static_assert(loadStart(LoadCount - 1) + sizeof(Bits) ==
+                  layout::LastSideOffset + layout::FieldSize);
 
+    // The odd lanes, which hold the fields; the even ones belong to other fields.
+    static Mask fieldLanes() {
+        Mask lanes{};
+        for (std::size_t lane = 1; lane < Lanes; lane += 2)
+            lanes[lane] = -1;
+        return lanes;
+    }
+    static Bits load(const std::byte* record, std::size_t load) {
+        Bits bits;
+        std::memcpy(&bits, record + loadStart(load), sizeof(bits));
+        return bits;
+    }
+};
 // The lanes are the host's own floats: the file is little-endian, as are the hosts Quillet
 // builds for.
 static_assert(std::endian::native == std::endian::little);
 
-template <Side target> inline Mask wrongLanes(Bits bits) {
-    const auto values = std::bit_cast<Floats>(bits);
-    const Mask wrong = target == Side::Left ? values > 0 : values < 0;
-    return wrong & FieldLanes;
+template <Side target, std::size_t Lanes>
+inline typename SideLanes<Lanes>::Mask wrongLanes(typename SideLanes<Lanes>::Bits bits) {
+    using V = SideLanes<Lanes>;
+    const auto values = std::bit_cast<typename V::Floats>(bits);
+    const typename V::Mask wrong = target == Side::Left ? values > 0 : values < 0;
+    return wrong & V::fieldLanes();
 }
 
 // The OR of every lane, folded in halves within the vector registers (through memory, the
 // compiler's way with an array of words, it costs a store and reloads a record).
-inline std::uint32_t orOfLanes(Bits bits) {
-    const Bits pairs = bits | __builtin_shufflevector(bits, bits, 2, 3, 0, 1);
+inline std::uint32_t orOfLanes(VectorTypes<4>::Bits bits) {
+    const VectorTypes<4>::Bits pairs = bits | __builtin_shufflevector(bits, bits, 2, 3, 0, 1);
     return (pairs | __builtin_shufflevector(pairs, pairs, 1, 0, 3, 2))[0];
+}
+inline std::uint32_t orOfLanes(VectorTypes<8>::Bits bits) {
+    return orOfLanes(__builtin_shufflevector(bits, bits, 0, 1, 2, 3) |
+                     __builtin_shufflevector(bits, bits, 4, 5, 6, 7));
+}
+
+template <std::size_t Lanes> inline bool noLane(typename SideLanes<Lanes>::Mask lanes) {
+    return orOfLanes(std::bit_cast<typename SideLanes<Lanes>::Bits>(lanes)) == 0;
 }
 
 // Whether every field of a record has the sign of the side asked for (right-hand: no sign bit
 // set; left-hand: every one set), so that none can need a flip. Most records of a file pass:
 // the test is free of branches and stays in registers.
-template <Side target> inline bool allOfTheSide(const std::byte* record) {
-    Bits signs = target == Side::Left ? ~Bits{} : Bits{};
+template <Side target, std::size_t Lanes> inline bool allOfTheSide(const std::byte* record) {
+    using V = SideLanes<Lanes>;
+    typename V::Bits signs = target == Side::Left ? ~typename V::Bits{} : typename V::Bits{};
 #pragma GCC unroll 8
-    for (std::size_t load = 0; load < LoadCount; ++load)
-        signs = target == Side::Left ? signs & loadAt(record, load) : signs | loadAt(record, load);
+    for (std::size_t load = 0; load < V::LoadCount; ++load)
+        signs =
+            target == Side::Left ? signs & V::load(record, load) : signs | V::load(record, load);
     // The sign bits that differ from the side's: none for a record of the side.
-    const Bits otherSide = target == Side::Left ? ~signs : signs;
-    return orOfLanes(otherSide & std::bit_cast<Bits>(FieldLanes) & SignBit) == 0;
+    const typename V::Bits otherSide = target == Side::Left ? ~signs : signs;
+    return orOfLanes(otherSide & std::bit_cast<typename V::Bits>(V::fieldLanes()) & SignBit) == 0;
 }
 
-template <Side target> inline bool anyWrongField(const std::byte* record) {
-    Mask anyWrong{};
+template <Side target, std::size_t Lanes> inline bool anyWrongField(const std::byte* record) {
+    using V = SideLanes<Lanes>;
+    typename V::Mask anyWrong{};
 #pragma GCC unroll 8
-    for (std::size_t load = 0; load < LoadCount; ++load)
-        anyWrong |= wrongLanes<target>(loadAt(record, load));
-    return orOfLanes(std::bit_cast<Bits>(anyWrong)) != 0;
+    for (std::size_t load = 0; load < V::LoadCount; ++load)
+        anyWrong |= wrongLanes<target, Lanes>(V::load(record, load));
+    return !noLane<Lanes>(anyWrong);
 }
 
 // Flips the fields of the wrong side in place, in one pass.
-template <Side target> inline void flipWrongFields(std::byte* record) {
+template <Side target, std::size_t Lanes> inline void flipWrongFields(std::byte* record) {
+    using V = SideLanes<Lanes>;
 #pragma GCC unroll 8
-    for (std::size_t load = 0; load < LoadCount; ++load) {
-        Bits bits = loadAt(record, load);
+    for (std::size_t load = 0; load < V::LoadCount; ++load) {
+        typename V::Bits bits = V::load(record, load);
+        const typename V::Mask wrong = wrongLanes<target, Lanes>(bits);
         // Exact: a flip is v × −1 for every value the test lets through (no zero, no NaN).
-        bits ^= std::bit_cast<Bits>(wrongLanes<target>(bits)) & SignBit;
-        std::memcpy(record + loadStart(load), &bits, sizeof(bits));
+        bits ^= std::bit_cast<typename V::Bits>(wrong) & SignBit;
+        std::memcpy(record + V::loadStart(load), &bits, sizeof(bits));
     }
 }
 
 // Whether a record that lies wholly inside the file has a field of the wrong side. Most do
 // not, and the signs alone tell.
-template <Side target> inline bool needsFlip(const std::byte* record) {
-    return !allOfTheSide<target>(record) && anyWrongField<target>(record);
+template <Side target, std::size_t Lanes> inline bool needsFlip(const std::byte* record) {
+    return !allOfTheSide<target, Lanes>(record) && anyWrongField<target, Lanes>(record);
 }
 
-// Converts the whole records of `run`, the first of which is record `record`, reporting each;
-// returns the record after the run.
-template <Side target>
+template <Side target, std::size_t Lanes>
 std::int32_t convertRun(RoadFile& file, ProgressSink& progress, std::span<const std::byte> run,
                         std::int32_t record) {
     constexpr auto recordSize = static_cast<std::size_t>(layout::PrimaryRecordSize);
@@ -113,7 +162,7 @@ std::int32_t convertRun(RoadFile& file, ProgressSink& progress, std::span<const 
     std::size_t first = 0;
     for (; first < run.size(); first += recordSize) {
         progress.SetValue(static_cast<float>(record++));
-        if (needsFlip<target>(run.data() + first))
+        if (needsFlip<target, Lanes>(run.data() + first))
             break;
     }
     if (first == run.size())
@@ -123,10 +172,10 @@ std::int32_t convertRun(RoadFile& file, ProgressSink& progress, std::span<const 
     // did not as it was.
     const std::span<const std::byte> changing = run.subspan(first);
     std::byte* const bytes = file.Writable(changing).data();
-    flipWrongFields<target>(bytes);
+    flipWrongFields<target, Lanes>(bytes);
     for (std::size_t start = recordSize; start < changing.size(); start += recordSize) {
         progress.SetValue(static_cast<float>(record++));
-        flipWrongFields<target>(bytes + start);
+        flipWrongFields<target, Lanes>(bytes + start);
     }
     // Asked for again: a progress report may have let another handle put the block into the
     // file meanwhile, without the records flipped since.
@@ -134,4 +183,5 @@ std::int32_t convertRun(RoadFile& file, ProgressSink& progress, std::span<const 
     return record;
 }
 
+} // namespace
 } // namespace quillet::side_records

@@ -56,39 +56,52 @@ void PrintTo(const ConversionCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class Conversion : public ConversionTest, public ::testing::WithParamInterface<ConversionCase> {};
+class Conversion : public ConversionTest, public ::testing::WithParamInterface<ConversionCase> {
+public:
+    void checkConversion(const ConversionCase& param) {
+        RoadShape shape;
+        shape.primaryCount = param.primaryCount;
+        shape.secondaryCount = param.secondaryCount;
+        shape.trailingBytes = param.trailingBytes;
+        shape.side = mixedSide;
+        writeBytes(folder.roadFile(), buildRoad(shape));
 
+        convert(param.target, param.blockSize);
+
+        RoadShape expected = shape;
+        expected.side = [&](std::int32_t record, int field) {
+            const float value = mixedSide(record, field);
+            const bool flip = param.target == Target::Left ? value > 0 : value < 0;
+            return flip ? -value : value;
+        };
+        EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), buildRoad(expected)));
+        EXPECT_EQ(beeps, 1);
+
+        std::vector<ProgressCall> calls = {{ProgressCall::Max, float(param.primaryCount - 1)},
+                                           {ProgressCall::Value, 0}};
+        for (std::int32_t record = 0; record < param.primaryCount; ++record)
+            calls.push_back({ProgressCall::Value, float(record)});
+        calls.push_back({ProgressCall::Value, 0});
+        EXPECT_EQ(progress.calls, calls);
+
+        // A second run finds nothing left to flip.
+        const Bytes once = readBytes(folder.roadFile());
+        convert(param.target, param.blockSize);
+        EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), once));
+    }
+};
+
+// Every row runs in both builds of the record loop: AVX2 where the processor has it, and the
+// one for processors without.
 TEST_P(Conversion, FlipsOnlyTheSideFieldsOfTheWrongSign) {
-    const auto& param = GetParam();
-    RoadShape shape;
-    shape.primaryCount = param.primaryCount;
-    shape.secondaryCount = param.secondaryCount;
-    shape.trailingBytes = param.trailingBytes;
-    shape.side = mixedSide;
-    writeBytes(folder.roadFile(), buildRoad(shape));
-
-    convert(param.target, param.blockSize);
-
-    RoadShape expected = shape;
-    expected.side = [&](std::int32_t record, int field) {
-        const float value = mixedSide(record, field);
-        const bool flip = param.target == Target::Left ? value > 0 : value < 0;
-        return flip ? -value : value;
-    };
-    EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), buildRoad(expected)));
-    EXPECT_EQ(beeps, 1);
-
-    std::vector<ProgressCall> calls = {{ProgressCall::Max, float(param.primaryCount - 1)},
-                                       {ProgressCall::Value, 0}};
-    for (std::int32_t record = 0; record < param.primaryCount; ++record)
-        calls.push_back({ProgressCall::Value, float(record)});
-    calls.push_back({ProgressCall::Value, 0});
-    EXPECT_EQ(progress.calls, calls);
-
-    // A second run finds nothing left to flip.
-    const Bytes once = readBytes(folder.roadFile());
-    convert(param.target, param.blockSize);
-    EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), once));
+    for (const bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "AVX2 where available" : "without AVX2");
+        useWideVectors(wide);
+        progress.calls.clear();
+        beeps = 0;
+        checkConversion(GetParam());
+    }
+    useWideVectors(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
