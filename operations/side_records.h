@@ -106,10 +106,6 @@ inline std::uint32_t orOfLanes(VectorTypes<8>::Bits bits) {
                      __builtin_shufflevector(bits, bits, 4, 5, 6, 7));
 }
 
-template <std::size_t Lanes> inline bool noLane(typename SideLanes<Lanes>::Mask lanes) {
-    return orOfLanes(std::bit_cast<typename SideLanes<Lanes>::Bits>(lanes)) == 0;
-}
-
 // Whether every field of a record has the sign of the side asked for (right-hand: no sign bit
 // set; left-hand: every one set), so that none can need a flip. Most records of a file pass:
 // the test is free of branches and stays in registers.
@@ -131,7 +127,7 @@ template <Side target, std::size_t Lanes> inline bool anyWrongField(const std::b
 #pragma GCC unroll 8
     for (std::size_t load = 0; load < V::LoadCount; ++load)
         anyWrong |= wrongLanes<target, Lanes>(V::load(record, load));
-    return !noLane<Lanes>(anyWrong);
+    return orOfLanes(std::bit_cast<typename V::Bits>(anyWrong)) != 0;
 }
 
 // Flips the fields of the wrong side in place, in one pass.

@@ -17,7 +17,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -296,11 +295,7 @@ private slots:
         big.primaryCount = 20'000;
         const Bytes original = buildRoad(big);
         writeBytes(folder->roadFile(), original);
-        // Slow storage, so that the run lasts several frames of the progress bar.
-        const FailingStorage slow([](std::int64_t, std::size_t) {
-            QThread::usleep(100);
-            return std::error_code{};
-        });
+        const FailingStorage slow = slowStorage();
         makeForm({4096});
         QVERIFY(form->Form_Load());
         form->show();

@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <thread>
 
 namespace quillet {
 namespace {
@@ -503,11 +502,7 @@ TEST_P(Win32Busy, InputDuringARunWaitsForItsEnd) {
     big.primaryCount = 20'000;
     const Bytes original = buildRoad(big);
     writeBytes(roadFile(), original);
-    // Slow storage, so that the run lasts several frames of the progress bar.
-    const FailingStorage slow([](std::int64_t, std::size_t) {
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-        return std::error_code{};
-    });
+    const FailingStorage slow = slowStorage();
     makeForm({4096});
     ASSERT_TRUE(form->Form_Load());
     form->Show();
