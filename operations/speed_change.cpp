@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <span>
+#include <string>
 
 namespace quillet {
 
@@ -31,6 +32,25 @@ std::int64_t lastFieldEnd(const RoadFile& file, const EditorState& state) {
         end = std::max(end, std::int64_t{*last} - 1 + layout::FieldSize);
     }
     return end;
+}
+
+void requireSameCounts(RoadFile& file, const EditorState& state) {
+    const std::int32_t primaryNow = file.ReadInt32(layout::PrimaryCountPosition);
+    std::int32_t secondaryNow = state.SecondaryCount;
+    if (primaryNow == state.PrimaryCount) {
+        if (const auto position = layout::secondaryCountPosition(primaryNow))
+            secondaryNow = file.ReadInt32(*position);
+    }
+    if (primaryNow == state.PrimaryCount && secondaryNow == state.SecondaryCount)
+        return;
+    const std::string now = primaryNow == state.PrimaryCount
+                                ? std::to_string(secondaryNow) + " secondary records, not " +
+                                      std::to_string(state.SecondaryCount)
+                                : std::to_string(primaryNow) + " primary records, not " +
+                                      std::to_string(state.PrimaryCount);
+    throw RoadError(ErrorKind::FileChanged, displayPath(file.path()) +
+                                                " changed since Quillet read it: it now holds " +
+                                                now + ". Nothing was changed.");
 }
 
 // Writes `speed` into the speed field of records 0 to count − 1 of one table, `stride`
@@ -74,6 +94,9 @@ void ChangeSpeed(const RoadLocation& location, const EditorState& state, EditorV
     // Each table's loop runs to its count − 1, which must be a 32-bit number too.
     if (!layout::toPosition(std::int64_t{state.SecondaryCount} - 1))
         throw tooManyRecords(file, "secondary", state.SecondaryCount);
+    // The counts the positions come from must still be the file's: the game or a tool may
+    // have rewritten it since the start-up reading.
+    requireSameCounts(file, state);
     const std::int64_t needed = lastFieldEnd(file, state);
     const std::int64_t length = file.length();
     // Writing past the end would grow the file with records that were never there.

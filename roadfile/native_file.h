@@ -19,14 +19,12 @@ struct FileIdentity {
     auto operator<=>(const FileIdentity&) const = default;
 };
 
-// For tests: storage that fails. Asked before each write reaches the system, with its offset
-// and size; a non-empty error fails that write as the storage would.
-using StorageFault = std::function<std::error_code(std::int64_t offset, std::size_t size)>;
-inline StorageFault storageFault;
-// The error the failing storage gives for a write, if any.
-inline std::error_code injectedFault(std::int64_t offset, std::size_t size) {
-    return storageFault ? storageFault(offset, size) : std::error_code{};
-}
+enum class Transfer { Read, Write };
+
+// Storage that fails or is slow, for tests: asked before each transfer reaches the system; a
+// non-empty error fails that transfer as the storage would. Empty for the real disk.
+using StorageFault =
+    std::function<std::error_code(Transfer transfer, std::int64_t offset, std::size_t size)>;
 
 // One open handle on a regular file, shared for reading and writing with other handles on
 // the same file. Read-write where the system allows it, else read-only, so that a file the
@@ -35,7 +33,7 @@ class NativeFile {
 public:
     // Throws RoadError: FileNotFound when the file is missing (it is never created),
     // FileAccess when it is a folder, not a regular file, or cannot be opened at all.
-    explicit NativeFile(const std::filesystem::path& file);
+    explicit NativeFile(const std::filesystem::path& file, StorageFault fault = {});
     ~NativeFile();
     NativeFile(const NativeFile&) = delete;
     NativeFile& operator=(const NativeFile&) = delete;
@@ -59,7 +57,12 @@ private:
 #else
     int descriptor_ = -1;
 #endif
+    std::error_code fault(Transfer transfer, std::int64_t offset, std::size_t size) const {
+        return fault_ ? fault_(transfer, offset, size) : std::error_code{};
+    }
+
     std::filesystem::path path_;
+    StorageFault fault_;
     FileIdentity identity_;
     std::optional<RoadError> writeRefusal_;
 };
@@ -67,6 +70,9 @@ private:
 #ifdef _WIN32
 // Whether this is Wine, where rights come from Linux and no administrator can help.
 bool runningUnderWine();
+// Whether Quillet already runs with administrator rights, where starting again with them
+// cannot help either.
+bool runningElevated();
 #endif
 
 // The user-facing text of a path, as UTF-8.

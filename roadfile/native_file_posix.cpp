@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace quillet {
 
 namespace {
@@ -67,7 +69,8 @@ std::string displayPath(const std::filesystem::path& path) {
     return path.string();
 }
 
-NativeFile::NativeFile(const std::filesystem::path& file) : path_(file) {
+NativeFile::NativeFile(const std::filesystem::path& file, StorageFault fault)
+    : path_(file), fault_(std::move(fault)) {
     const std::string shown = displayPath(file);
     // O_NONBLOCK keeps a FIFO named road.bin from hanging the open; it is refused below.
     descriptor_ = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
@@ -115,6 +118,8 @@ std::int64_t NativeFile::size() const {
 std::error_code NativeFile::readAt(std::int64_t offset, std::span<std::byte> out,
                                    std::size_t& got) const {
     got = 0;
+    if (const std::error_code failed = fault(Transfer::Read, offset, out.size()))
+        return failed;
     while (got < out.size()) {
         const ssize_t count = ::pread(descriptor_, out.data() + got, out.size() - got,
                                       static_cast<off_t>(offset) + static_cast<off_t>(got));
@@ -133,8 +138,8 @@ std::error_code NativeFile::readAt(std::int64_t offset, std::span<std::byte> out
 std::error_code NativeFile::writeAt(std::int64_t offset, std::span<const std::byte> data,
                                     std::size_t& written) {
     written = 0;
-    if (const std::error_code fault = injectedFault(offset, data.size()))
-        return fault;
+    if (const std::error_code failed = fault(Transfer::Write, offset, data.size()))
+        return failed;
     while (written < data.size()) {
         const ssize_t count = ::pwrite(descriptor_, data.data() + written, data.size() - written,
                                        static_cast<off_t>(offset) + static_cast<off_t>(written));

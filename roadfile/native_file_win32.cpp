@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace quillet {
 
@@ -78,6 +79,15 @@ RoadError refusalOf(const std::wstring& opened, DWORD error, const std::string& 
                     "such as chattr +i). Allow your Linux user to write to it, then try "
                     "again." +
                     NothingChanged};
+    // Already elevated, the rights are not what is missing.
+    if (runningElevated())
+        return {ErrorKind::WriteDenied,
+                canRead +
+                    "Windows refuses it even though Quillet runs as administrator. Check "
+                    "road.bin's own permissions (right-click it, Properties, Security) and "
+                    "that \"Read-only\" is cleared there, and close any program that holds "
+                    "it, such as the game or an antivirus scan, then try again." +
+                    NothingChanged};
     return {ErrorKind::WriteDenied,
             canRead +
                 "Windows does not give this user the right to. A game installed under "
@@ -90,12 +100,25 @@ bool runningUnderWine() {
     return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
+bool runningElevated() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+        return false;
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    const BOOL asked =
+        ::GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
+    ::CloseHandle(token);
+    return asked && elevation.TokenIsElevated != 0;
+}
+
 std::string displayPath(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return {text.begin(), text.end()};
 }
 
-NativeFile::NativeFile(const std::filesystem::path& file) : path_(file) {
+NativeFile::NativeFile(const std::filesystem::path& file, StorageFault fault)
+    : path_(file), fault_(std::move(fault)) {
     const std::string shown = displayPath(file);
     const std::wstring opened = extendedForm(file);
     const DWORD attributes = ::GetFileAttributesW(opened.c_str());
@@ -153,6 +176,8 @@ std::int64_t NativeFile::size() const {
 std::error_code NativeFile::readAt(std::int64_t offset, std::span<std::byte> out,
                                    std::size_t& got) const {
     got = 0;
+    if (const std::error_code failed = fault(Transfer::Read, offset, out.size()))
+        return failed;
     while (got < out.size()) {
         OVERLAPPED where = at(offset + static_cast<std::int64_t>(got));
         DWORD count = 0;
@@ -171,8 +196,8 @@ std::error_code NativeFile::readAt(std::int64_t offset, std::span<std::byte> out
 std::error_code NativeFile::writeAt(std::int64_t offset, std::span<const std::byte> data,
                                     std::size_t& written) {
     written = 0;
-    if (const std::error_code fault = injectedFault(offset, data.size()))
-        return fault;
+    if (const std::error_code failed = fault(Transfer::Write, offset, data.size()))
+        return failed;
     while (written < data.size()) {
         OVERLAPPED where = at(offset + static_cast<std::int64_t>(written));
         DWORD count = 0;

@@ -16,6 +16,7 @@ enum class ErrorKind {
     BadPosition,
     TypeMismatch, // the speed text is not a number
     FileTooShort,
+    FileChanged, // another program rewrote the file since Quillet read its counts
     // The file may be read but not changed; it was opened read-only, and nothing is written.
     WriteDenied,    // this user's rights do not allow it
     FileInUse,      // another program holds it open, for example the game

@@ -59,7 +59,7 @@ std::filesystem::path roadFilePath(const std::filesystem::path& folder) {
 }
 
 RoadFile::RoadFile(const RoadLocation& location)
-    : path_(roadFilePath(location.folder)), file_(path_),
+    : path_(roadFilePath(location.folder)), file_(path_, location.options.storage),
       block_(blockFor(file_, location.options)) {
 }
 
@@ -142,9 +142,10 @@ void RoadFile::moveBlock(std::int64_t start) {
     // Past the end there is nothing to read: skip the system call.
     if (start < block.fileSize) {
         if (const std::error_code error = file_.readAt(start, block.bytes, got))
-            throw RoadError(ErrorKind::FileAccess, "Quillet could not read " + displayPath(path_) +
-                                                       " at byte " + std::to_string(start) + ": " +
-                                                       describe(error) + ".");
+            throw RoadError(ErrorKind::FileAccess,
+                            "Quillet could not read " + displayPath(path_) + " at byte " +
+                                std::to_string(start) + ": " + describe(error) + ".",
+                            block.writtenEnd);
     }
     std::fill(block.bytes.begin() + static_cast<std::ptrdiff_t>(got), block.bytes.end(),
               std::byte{0});
@@ -162,6 +163,7 @@ void RoadFile::flush(NativeFile& through) {
     const std::error_code error = through.writeAt(begin, data, written);
     if (written > 0)
         block.fileSize = std::max(block.fileSize, begin + static_cast<std::int64_t>(written));
+    block.writtenEnd = begin + static_cast<std::int64_t>(written);
     if (error) {
         // The block holds bytes that the file does not: every handle reads the file again.
         block.start = SharedBlock::Nowhere;

@@ -22,6 +22,8 @@ struct FileOptions {
     // and one call per field would be far too slow on a large file. A small file gets a block
     // of its own size.
     std::size_t blockSize = 1u << 19;
+    // The real disk, unless a test stands failing or slow storage in for it.
+    StorageFault storage = {};
 };
 
 // Where "road.bin" lives, and how to open it.
@@ -51,6 +53,9 @@ struct SharedBlock {
     std::size_t dirtyBegin = 0;
     std::size_t dirtyEnd = 0;
     NativeFile* writer = nullptr;
+    // Where the last write into the file ended: a pass that fails to read has done its work
+    // below it, and nothing above it.
+    std::int64_t writtenEnd = 0;
 
     bool dirty() const { return dirtyEnd > dirtyBegin; }
     void clearDirty() {

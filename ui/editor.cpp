@@ -12,6 +12,19 @@ namespace quillet {
 namespace {
 constexpr std::string_view StartupFailureNote = "\n\nQuillet cannot go on and will close.";
 constexpr std::string_view RestartQuestion = "\n\nStart Quillet again as administrator?";
+constexpr std::string_view ReadAgainNote =
+    " Quillet has read it again: click Change to write the speed into the file as it is now.";
+
+// The start-up reading's view of a file read again: it takes the side the file shows,
+// converts nothing and leaves the speed box as the user left it.
+class SideOnly final : public EditorView {
+public:
+    void SelectRightHand() override { side = DriveSide::Right; }
+    void SelectLeftHand() override { side = DriveSide::Left; }
+    void SetSpeedText(const std::string&) override {}
+    std::string GetSpeedText() override { return {}; }
+    std::optional<DriveSide> side;
+};
 } // namespace
 
 Editor::Editor(RoadLocation location, EditorWindow& window, const NumberText& numbers)
@@ -39,76 +52,99 @@ bool Editor::load() {
 }
 
 void Editor::chooseSide(DriveSide side) {
-    if (shownSide_ == side) {
-        window_.showSide(shownSide_);
-        return;
-    }
-    shownSide_ = side;
-    window_.showSide(side);
-    run([this, side] { convert(side); });
+    // At start-up the probe's side selects a button before anything else runs.
+    if (loading_ && !busy_)
+        fileSide_ = side;
+    request([this, side] { convert(side); });
 }
 
 void Editor::changeSpeed() {
-    run([this] { ChangeSpeed(location_, state_, *this, numbers_, window_.progress()); });
+    request([this] { changeSpeedNow(); });
 }
 
 bool Editor::mayClose() {
-    // A close during a run waits for its end, so that no run is cut off half-way.
-    if (busy_) {
-        closeRequested_ = true;
-        return false;
-    }
-    return true;
+    // A close during a run waits its turn, so that no run is cut off half-way.
+    if (!busy_)
+        return true;
+    request([this] { closing_ = true; });
+    return false;
 }
 
-void Editor::convert(DriveSide side) {
-    const auto beep = [this] { window_.beep(); };
-    try {
-        if (side == DriveSide::Left)
-            ConvertToLeftHand(location_, window_.progress(), beep);
-        else
-            ConvertToRightHand(location_, window_.progress(), beep);
-        convertedSide_ = side;
-    } catch (...) {
-        shownSide_ = convertedSide_;
-        window_.showSide(convertedSide_);
-        throw;
-    }
-}
-
-void Editor::run(const std::function<void()>& operation) {
-    // Paint and system events get through during a run, and a click that reaches a control
-    // anyway must not start a second run inside the first: it waits for the first to end.
+void Editor::request(Run operation) {
+    waiting_.push_back(std::move(operation));
+    // Paint and system events get through during a run, and so do clicks that a screen reader
+    // or an automation tool posts: they wait, in order, and never start a run inside a run.
     if (busy_) {
-        pending_ = operation;
+        // The toolkit may have moved the selection with the click; the run under way keeps it.
+        window_.showSide(shownSide_);
         return;
     }
     busy_ = true;
     try {
+        while (!waiting_.empty() && !closing_ && !endStatus_) {
+            const Run next = std::move(waiting_.front());
+            waiting_.pop_front();
+            runOne(next);
+        }
+    } catch (...) {
+        // Only a failed start-up leaves this way: the window is not shown at all.
+        waiting_.clear();
+        busy_ = false;
+        throw;
+    }
+    waiting_.clear();
+    busy_ = false;
+    shownSide_ = fileSide_;
+    window_.showSide(fileSide_);
+    if ((closing_ || endStatus_) && !loading_)
+        window_.close();
+}
+
+void Editor::runOne(const Run& operation) {
+    shownSide_ = fileSide_;
+    window_.showSide(shownSide_);
+    try {
         operation();
     } catch (const RoadError& error) {
-        busy_ = false;
         window_.resetProgress();
         // At start-up only a file that may not be changed lets the window show all the same.
         if (loading_ && !refusesWrite(error.kind()))
             throw;
         report(error);
     } catch (const std::exception& error) {
-        busy_ = false;
         window_.resetProgress();
         if (loading_)
             throw;
         report(error);
     }
-    busy_ = false;
-    if (closeRequested_ || endStatus_) {
-        pending_ = nullptr;
-        if (!loading_)
-            window_.close();
-        return;
+}
+
+void Editor::convert(DriveSide side) {
+    shownSide_ = side;
+    window_.showSide(side);
+    const auto beep = [this] { window_.beep(); };
+    if (side == DriveSide::Left)
+        ConvertToLeftHand(location_, window_.progress(), beep);
+    else
+        ConvertToRightHand(location_, window_.progress(), beep);
+    fileSide_ = side;
+}
+
+void Editor::changeSpeedNow() {
+    try {
+        ChangeSpeed(location_, state_, *this, numbers_, window_.progress());
+    } catch (const RoadError& error) {
+        if (error.kind() != ErrorKind::FileChanged)
+            throw;
+        readAgain();
+        throw RoadError(error.kind(), error.what() + std::string(ReadAgainNote));
     }
-    if (const auto next = std::exchange(pending_, nullptr))
-        run(next);
+}
+
+void Editor::readAgain() {
+    SideOnly view;
+    state_ = ReadStartupState(location_, view, numbers_);
+    fileSide_ = view.side;
 }
 
 void Editor::report(const std::exception& error) {

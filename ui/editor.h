@@ -3,6 +3,7 @@
 #include "editor_interfaces.h"
 #include "road_file.h"
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,7 +46,9 @@ public:
     bool load();
     int exitStatus() const { return exitStatus_; }
 
-    // A click on a side's option button; a click on the side already shown does nothing.
+    // A click on a side's option button: converts the file to that side, also where the side
+    // is shown already, so that a file left mixed by a failed run or another program can be
+    // set right. A click during a run waits for the runs before it.
     void chooseSide(DriveSide side);
     // A click on "Change".
     void changeSpeed();
@@ -62,26 +65,33 @@ public:
     std::string GetSpeedText() override { return window_.speedText(); }
 
 private:
-    void run(const std::function<void()>& operation);
+    using Run = std::function<void()>;
+    // Runs `operation` now, or once the runs before it are over, each click as its own run.
+    void request(Run operation);
+    void runOne(const Run& operation);
     void convert(DriveSide side);
+    void changeSpeedNow();
+    // Takes the file's counts and side into the window again, converting nothing and keeping
+    // what the user typed.
+    void readAgain();
     void report(const std::exception& error);
-    void end(int status);
 
     RoadLocation location_;
     EditorWindow& window_;
     const NumberText& numbers_;
     EditorState state_;
+    // The selection of the run under way, or else of the file.
     std::optional<DriveSide> shownSide_;
-    // The side the last conversion gave the file: a failed one puts this back on show, so
-    // that choosing the side again runs it again.
-    std::optional<DriveSide> convertedSide_;
+    // The side the file is known to have: the probe's at start-up, then the side the last
+    // successful conversion gave it. Shown once the last waiting run is over.
+    std::optional<DriveSide> fileSide_;
     bool loading_ = false;
     bool busy_ = false;
-    bool closeRequested_ = false;
+    bool closing_ = false;
     std::optional<int> endStatus_;
     int exitStatus_ = 1;
-    // The click that arrived during a run: it runs once that run is over.
-    std::function<void()> pending_;
+    // The clicks (and a close) that arrived during a run, in order.
+    std::deque<Run> waiting_;
 };
 
 } // namespace quillet

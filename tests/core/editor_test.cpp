@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -217,31 +218,46 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"ReadOnlyWithNothingToConvert", Side::Right, false, Trouble::Refused,
                   Refusal::NoWriteBits, true, Right, 1, nullptr},
         StartCase{"ImmutableToConvert", Side::Right, true, Trouble::Refused, Refusal::Immutable,
-                  true, NoSide, 0, "road.bin"},
+                  true, Right, 0, "road.bin"},
         StartCase{"AnotherUsersToConvert", Side::Right, true, Trouble::Refused, Refusal::OtherOwner,
-                  true, NoSide, 0, "road.bin"},
+                  true, Right, 0, "road.bin"},
         StartCase{"OnAReadOnlyDiskToConvert", Side::Right, true, Trouble::Refused,
-                  Refusal::ReadOnlyMedium, true, NoSide, 0, "road.bin"},
+                  Refusal::ReadOnlyMedium, true, Right, 0, "road.bin"},
         StartCase{"HeldOpenByTheGameToConvert", Side::Right, true, Trouble::Refused,
-                  Refusal::HeldOpen, true, NoSide, 0, "road.bin"}),
+                  Refusal::HeldOpen, true, Right, 0, "road.bin"}),
     [](const auto& row) { return std::string(row.param.name); });
 
-enum class Action { ChooseLeft, ChooseRight, Change };
-enum class Cause { None, CutShort, Removed, FailingWrite, Refused };
-enum class During { Nothing, ChooseRight, Close };
-enum class Content { AsBefore, PartlyLeftHand, LeftHand, Speed120 };
+enum class Action { ChooseLeft, ChooseRight, Change, Close };
+enum class Cause {
+    None,
+    CutShort,
+    Removed,
+    FailingWrite,
+    Refused,
+    MorePrimary,
+    MoreSecondary,
+    FewerPrimary
+};
+enum class Content { AsBefore, PartlyLeftHand, LeftHand, Speed120, LeftHandAt120 };
+constexpr DriveSide sideOf(Content content) {
+    return content == Content::LeftHand || content == Content::LeftHandAt120 ? DriveSide::Left
+                                                                             : DriveSide::Right;
+}
 
 struct RunCase {
     const char* name;
     Action action;
-    const char* typed;
-    Cause cause;
-    Refusal refusal; // with Cause::Refused
-    During during;
-    const char* inMessage; // nullptr: no message at all
-    Content after;
-    int beeps;
-    bool retried; // the cause gone, the same action again gives the wanted content
+    const char* typed = "";
+    Cause cause = Cause::None;
+    Refusal refusal = {}; // with Cause::Refused
+    // Clicks that arrive during the run, in order.
+    std::vector<Action> during = {};
+    const char* inMessage = nullptr; // nullptr: no message at all
+    Content after = Content::AsBefore;
+    int beeps = 0;
+    // With the cause gone, this click next, and what the file then holds.
+    std::optional<Action> then = std::nullopt;
+    Content thenHolds = Content::AsBefore;
     bool offersRestart = false;
     bool restartAnswer = false;
 };
@@ -253,65 +269,74 @@ class EditorRun : public EditorTest, public ::testing::WithParamInterface<RunCas
 
 TEST_P(EditorRun, WritesOrSaysWhyNot) {
     const RunCase& row = GetParam();
-    const Bytes original = road(Side::Right);
-    writeBytes(folder.roadFile(), original);
-    int writes = 0;
-    std::optional<FailingStorage> storage;
+    RoadShape shape = shapeFor(Side::Right);
+    writeBytes(folder.roadFile(), buildRoad(shape));
+    FailingTransfer failing{Transfer::Write, 3};
+    FileOptions options{
+        layout::PrimaryRecordSize}; // one record a block: the third write is half-way
     if (row.cause == Cause::FailingWrite)
-        storage.emplace([&writes](std::int64_t, std::size_t) {
-            return ++writes == 3 ? std::make_error_code(std::errc::no_space_on_device)
-                                 : std::error_code{};
-        });
-    // Blocks of one record, so that the failing write comes half-way.
-    make({layout::PrimaryRecordSize});
+        options.storage = std::ref(failing);
+    make(options);
     ASSERT_TRUE(editor->load());
     window.beeps = 0;
     window.values.clear();
     window.maximum = -1;
 
-    Bytes before = original;
+    // The game or a tool rewrites the file while the window is open.
+    if (row.cause == Cause::MorePrimary)
+        shape.primaryCount = 9;
+    if (row.cause == Cause::MoreSecondary)
+        shape.secondaryCount = 8;
+    if (row.cause == Cause::FewerPrimary)
+        shape.primaryCount = 4;
+    Bytes before = buildRoad(shape);
     std::unique_ptr<RefusedWrites> refused;
-    if (row.cause == Cause::CutShort) {
+    if (row.cause == Cause::CutShort)
         before.resize(before.size() - 30);
-        writeBytes(folder.roadFile(), before);
-    } else if (row.cause == Cause::Removed) {
+    if (row.cause == Cause::Removed) {
         std::filesystem::remove(folder.roadFile());
     } else if (row.cause == Cause::Refused) {
         refused = std::make_unique<RefusedWrites>(row.refusal, folder.path(), before);
         if (!refused->active())
             GTEST_SKIP() << refused->whyNot();
+    } else {
+        writeBytes(folder.roadFile(), before);
     }
     window.speed = row.typed;
     window.offersRestart = row.offersRestart;
     window.answer = row.restartAnswer;
+    const auto act = [&](Action action) {
+        if (action == Action::Change)
+            editor->changeSpeed();
+        else if (action == Action::Close)
+            EXPECT_FALSE(editor->mayClose());
+        else
+            editor->chooseSide(action == Action::ChooseLeft ? DriveSide::Left : DriveSide::Right);
+    };
     bool interrupted = false;
     window.duringRun = [&](float value) {
-        if (value < 1 || interrupted || row.during == During::Nothing)
+        if (value < 1 || interrupted || row.during.empty())
             return;
         interrupted = true;
-        if (row.during == During::ChooseRight)
-            editor->chooseSide(DriveSide::Right);
-        if (row.during == During::Close) {
-            EXPECT_FALSE(editor->mayClose());
-        }
-        EXPECT_EQ(window.beeps, 0); // the first run is still going
-    };
-    const auto act = [&] {
-        if (row.action == Action::Change)
-            editor->changeSpeed();
-        else
-            editor->chooseSide(row.action == Action::ChooseLeft ? DriveSide::Left
-                                                                : DriveSide::Right);
+        for (const Action click : row.during)
+            act(click);
+        EXPECT_EQ(window.beeps, 0); // the first run is still going, and shows its selection
+        EXPECT_EQ(window.shown, row.action == Action::ChooseLeft ? Left : Right);
     };
     const auto content = [&](Content wanted) {
-        return wanted == Content::AsBefore   ? before
-               : wanted == Content::LeftHand ? road(Side::Left)
-                                             : road(Side::Right, false, 120);
+        RoadShape result = shape;
+        if (wanted == Content::AsBefore)
+            return before;
+        if (sideOf(wanted) == Left)
+            result.side = shapeFor(Side::Left).side;
+        if (wanted == Content::Speed120 || wanted == Content::LeftHandAt120)
+            result.storedSpeed = static_cast<float>(120 / 2.9);
+        return buildRoad(result);
     };
 
-    act();
+    act(row.action);
 
-    EXPECT_EQ(interrupted, row.during != During::Nothing);
+    EXPECT_EQ(interrupted, !row.during.empty());
     if (row.inMessage) {
         ASSERT_EQ(window.messages.size(), 1u);
         EXPECT_TRUE(contains(window.messages[0], row.inMessage)) << window.messages[0];
@@ -320,40 +345,41 @@ TEST_P(EditorRun, WritesOrSaysWhyNot) {
     }
     EXPECT_EQ(window.bar, 0);
     EXPECT_EQ(window.beeps, row.beeps);
+    EXPECT_EQ(window.speed, row.typed);
     // What the window shows is the side the file has: a failed conversion puts it back.
-    EXPECT_EQ(window.shown, row.after == Content::LeftHand ? Left : Right);
+    EXPECT_EQ(window.shown, sideOf(row.after));
     EXPECT_EQ(window.questions.size(), row.offersRestart ? 1u : 0u);
     EXPECT_EQ(window.restarts, row.restartAnswer ? 1 : 0);
-    EXPECT_EQ(window.closes, row.during == During::Close || row.restartAnswer ? 1 : 0);
+    const bool closes = row.restartAnswer || std::ranges::count(row.during, Action::Close) > 0;
+    EXPECT_EQ(window.closes, closes ? 1 : 0);
     if (row.cause == Cause::Removed) {
         EXPECT_FALSE(std::filesystem::exists(folder.roadFile()));
     } else if (row.after == Content::PartlyLeftHand) {
         EXPECT_FALSE(sameBytes(onDisk(), before));
-        EXPECT_FALSE(sameBytes(onDisk(), road(Side::Left)));
+        EXPECT_FALSE(sameBytes(onDisk(), content(Content::LeftHand)));
     } else {
         EXPECT_TRUE(sameBytes(onDisk(), content(row.after)));
     }
-    if (!row.inMessage && row.during == During::Nothing && row.after != Content::AsBefore) {
+    if (!row.inMessage && row.during.empty() && row.after != Content::AsBefore) {
         EXPECT_EQ(window.maximum, row.action == Action::Change ? 10 : 5);
         ASSERT_GE(window.values.size(), 2u);
         EXPECT_EQ(window.values.back(), 0); // dropped back at the end
     }
-    if (row.action == Action::ChooseLeft && row.after == Content::LeftHand &&
-        row.during == During::Nothing) {
-        // A click on the side already shown leaves the file as it is.
-        act();
-        EXPECT_EQ(window.beeps, row.beeps);
+    if (row.action == Action::ChooseLeft && row.after == Content::LeftHand && row.during.empty()) {
+        // The side already shown converts again: nothing is left to write, and it beeps.
+        act(row.action);
+        EXPECT_EQ(window.beeps, row.beeps + 1);
+        EXPECT_TRUE(sameBytes(onDisk(), content(row.after)));
     }
-    if (row.retried) {
+    if (row.then) {
         if (refused)
             refused->lift();
         if (row.cause == Cause::Removed)
             writeBytes(folder.roadFile(), before);
-        act();
+        act(*row.then);
         EXPECT_EQ(window.messages.size(), 1u);
-        EXPECT_TRUE(sameBytes(onDisk(), content(row.action == Action::Change ? Content::Speed120
-                                                                             : Content::LeftHand)));
-        EXPECT_EQ(window.shown, row.action == Action::Change ? Right : Left);
+        EXPECT_TRUE(sameBytes(onDisk(), content(row.thenHolds)));
+        EXPECT_EQ(window.shown, sideOf(row.thenHolds));
     }
 }
 
@@ -364,121 +390,158 @@ using enum Content;
 INSTANTIATE_TEST_SUITE_P(
     Runs, EditorRun,
     ::testing::Values(
-        RunCase{"LeftHandOnARightHandFile",
-                ChooseLeft,
-                "",
-                None,
-                {},
-                During::Nothing,
-                nullptr,
-                LeftHand,
-                1,
-                false},
-        RunCase{"RightHandAgain",
-                ChooseRight,
-                "",
-                None,
-                {},
-                During::Nothing,
-                nullptr,
-                AsBefore,
-                0,
-                false},
-        RunCase{"ChangeWritesEverySpeed",
-                Change,
-                "120",
-                None,
-                {},
-                During::Nothing,
-                nullptr,
-                Speed120,
-                0,
-                false},
-        RunCase{"NotANumber", Change, "abc", None, {}, During::Nothing, "km/h", AsBefore, 0, false},
+        RunCase{.name = "LeftHandOnARightHandFile",
+                .action = ChooseLeft,
+                .after = LeftHand,
+                .beeps = 1},
+        RunCase{.name = "RightHandAgain", .action = ChooseRight, .beeps = 1},
         RunCase{
-            "EmptySpeedBox", Change, "", None, {}, During::Nothing, "empty", AsBefore, 0, false},
-        RunCase{"FileCutShort",
-                Change,
-                "80",
-                CutShort,
-                {},
-                During::Nothing,
-                "bytes long",
-                AsBefore,
-                0,
-                false},
-        RunCase{"FileGoneBeforeASpeedChange",
-                Change,
-                "120",
-                Removed,
-                {},
-                During::Nothing,
-                "cannot find",
-                AsBefore,
-                0,
-                true},
-        RunCase{"FileGoneBeforeAConversion",
-                ChooseLeft,
-                "",
-                Removed,
-                {},
-                During::Nothing,
-                "cannot find",
-                AsBefore,
-                0,
-                true},
-        RunCase{"FailedWriteSaysHowFarItGot",
-                ChooseLeft,
-                "",
-                FailingWrite,
-                {},
-                During::Nothing,
-                "records were converted",
-                PartlyLeftHand,
-                0,
-                true},
-        // The click that arrives during a run waits for its end; so does a close.
-        RunCase{"ClickOnTheOtherSideDuringARun",
-                ChooseLeft,
-                "",
-                None,
-                {},
-                During::ChooseRight,
-                nullptr,
-                AsBefore,
-                2,
-                false},
-        RunCase{"CloseDuringARun",
-                ChooseLeft,
-                "",
-                None,
-                {},
-                During::Close,
-                nullptr,
-                LeftHand,
-                1,
-                false},
+            .name = "ChangeWritesEverySpeed", .action = Change, .typed = "120", .after = Speed120},
+        RunCase{.name = "NotANumber", .action = Change, .typed = "abc", .inMessage = "km/h"},
+        RunCase{.name = "EmptySpeedBox", .action = Change, .inMessage = "empty"},
+        RunCase{.name = "FileCutShort",
+                .action = Change,
+                .typed = "80",
+                .cause = CutShort,
+                .inMessage = "bytes long"},
+        RunCase{.name = "FileGoneBeforeASpeedChange",
+                .action = Change,
+                .typed = "120",
+                .cause = Removed,
+                .inMessage = "cannot find",
+                .then = Change,
+                .thenHolds = Speed120},
+        RunCase{.name = "FileGoneBeforeAConversion",
+                .action = ChooseLeft,
+                .cause = Removed,
+                .inMessage = "cannot find",
+                .then = ChooseLeft,
+                .thenHolds = LeftHand},
+        RunCase{.name = "FailedWriteSaysHowFarItGot",
+                .action = ChooseLeft,
+                .cause = FailingWrite,
+                .inMessage = "records were converted",
+                .after = PartlyLeftHand,
+                .then = ChooseLeft,
+                .thenHolds = LeftHand},
+        // The side shown sets right a file that a failed run left mixed.
+        RunCase{.name = "SideShownAfterAFailedRun",
+                .action = ChooseLeft,
+                .cause = FailingWrite,
+                .inMessage = "records were converted",
+                .after = PartlyLeftHand,
+                .then = ChooseRight},
+        // Another program rewrote the file: nothing is written where its fields no longer are,
+        // and the next click writes the file as it is now.
+        RunCase{.name = "RewrittenWithMorePrimaryRecords",
+                .action = Change,
+                .typed = "120",
+                .cause = MorePrimary,
+                .inMessage = "changed since",
+                .then = Change,
+                .thenHolds = Speed120},
+        RunCase{.name = "RewrittenWithMoreSecondaryRecords",
+                .action = Change,
+                .typed = "120",
+                .cause = MoreSecondary,
+                .inMessage = "changed since",
+                .then = Change,
+                .thenHolds = Speed120},
+        RunCase{.name = "RewrittenShorter",
+                .action = Change,
+                .typed = "120",
+                .cause = FewerPrimary,
+                .inMessage = "changed since",
+                .then = Change,
+                .thenHolds = Speed120},
+        // Clicks that arrive during a run each run after it, in order; so does a close.
+        RunCase{.name = "ClickOnTheOtherSideDuringARun",
+                .action = ChooseLeft,
+                .during = {ChooseRight},
+                .beeps = 2},
+        RunCase{.name = "ClicksOfBothKindsDuringARun",
+                .action = ChooseLeft,
+                .typed = "120",
+                .during = {ChooseRight, Change, ChooseLeft},
+                .after = LeftHandAt120,
+                .beeps = 3},
+        RunCase{.name = "BothSidesAndChangeDuringARun",
+                .action = ChooseLeft,
+                .typed = "120",
+                .during = {ChooseRight, Change},
+                .after = Speed120,
+                .beeps = 2},
+        RunCase{.name = "CloseDuringARun",
+                .action = ChooseLeft,
+                .during = {Close},
+                .after = LeftHand,
+                .beeps = 1},
         // A file that may not be changed: nothing is written, and once the cause is gone the
         // same button works.
-        RunCase{"ConvertImmutable", ChooseLeft, "", Refused, Refusal::Immutable, During::Nothing,
-                "road.bin", AsBefore, 0, true},
-        RunCase{"ConvertAnotherUsers", ChooseLeft, "", Refused, Refusal::OtherOwner,
-                During::Nothing, "road.bin", AsBefore, 0, true},
-        RunCase{"ConvertWithoutWriteBits", ChooseLeft, "", Refused, Refusal::NoWriteBits,
-                During::Nothing, "road.bin", AsBefore, 0, true},
-        RunCase{"ConvertOnAReadOnlyDisk", ChooseLeft, "", Refused, Refusal::ReadOnlyMedium,
-                During::Nothing, "road.bin", AsBefore, 0, true},
-        RunCase{"ConvertHeldOpenByTheGame", ChooseLeft, "", Refused, Refusal::HeldOpen,
-                During::Nothing, "road.bin", AsBefore, 0, true},
-        RunCase{"ChangeSpeedImmutable", Change, "120", Refused, Refusal::Immutable, During::Nothing,
-                "road.bin", AsBefore, 0, true},
-        RunCase{"ChangeSpeedHeldOpenByTheGame", Change, "120", Refused, Refusal::HeldOpen,
-                During::Nothing, "road.bin", AsBefore, 0, true},
+        RunCase{.name = "ConvertImmutable",
+                .action = ChooseLeft,
+                .cause = Refused,
+                .refusal = Refusal::Immutable,
+                .inMessage = "road.bin",
+                .then = ChooseLeft,
+                .thenHolds = LeftHand},
+        RunCase{.name = "ConvertAnotherUsers",
+                .action = ChooseLeft,
+                .cause = Refused,
+                .refusal = Refusal::OtherOwner,
+                .inMessage = "road.bin",
+                .then = ChooseLeft,
+                .thenHolds = LeftHand},
+        RunCase{.name = "ConvertWithoutWriteBits",
+                .action = ChooseLeft,
+                .cause = Refused,
+                .refusal = Refusal::NoWriteBits,
+                .inMessage = "road.bin",
+                .then = ChooseLeft,
+                .thenHolds = LeftHand},
+        RunCase{.name = "ConvertOnAReadOnlyDisk",
+                .action = ChooseLeft,
+                .cause = Refused,
+                .refusal = Refusal::ReadOnlyMedium,
+                .inMessage = "road.bin",
+                .then = ChooseLeft,
+                .thenHolds = LeftHand},
+        RunCase{.name = "ConvertHeldOpenByTheGame",
+                .action = ChooseLeft,
+                .cause = Refused,
+                .refusal = Refusal::HeldOpen,
+                .inMessage = "road.bin",
+                .then = ChooseLeft,
+                .thenHolds = LeftHand},
+        RunCase{.name = "ChangeSpeedImmutable",
+                .action = Change,
+                .typed = "120",
+                .cause = Refused,
+                .refusal = Refusal::Immutable,
+                .inMessage = "road.bin",
+                .then = Change,
+                .thenHolds = Speed120},
+        RunCase{.name = "ChangeSpeedHeldOpenByTheGame",
+                .action = Change,
+                .typed = "120",
+                .cause = Refused,
+                .refusal = Refusal::HeldOpen,
+                .inMessage = "road.bin",
+                .then = Change,
+                .thenHolds = Speed120},
         // Where rights would help, the user is asked to start Quillet again with them.
-        RunCase{"AnotherUsersRestartedAsAdministrator", ChooseLeft, "", Refused,
-                Refusal::OtherOwner, During::Nothing, nullptr, AsBefore, 0, false, true, true},
-        RunCase{"AnotherUsersNotRestarted", Change, "120", Refused, Refusal::OtherOwner,
-                During::Nothing, nullptr, AsBefore, 0, false, true, false}),
+        RunCase{.name = "AnotherUsersRestartedAsAdministrator",
+                .action = ChooseLeft,
+                .cause = Refused,
+                .refusal = Refusal::OtherOwner,
+                .offersRestart = true,
+                .restartAnswer = true},
+        RunCase{.name = "AnotherUsersNotRestarted",
+                .action = Change,
+                .typed = "120",
+                .cause = Refused,
+                .refusal = Refusal::OtherOwner,
+                .offersRestart = true}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // The bar shows the start, a drop back to 0 and the value that fills it at once; a value inside

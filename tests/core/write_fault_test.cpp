@@ -15,20 +15,12 @@ namespace {
 
 using namespace quillet::testing;
 
-// Fails the n-th write that reaches the operating system, as a full or failing disk would.
-struct FailingWrite {
-    int failAt;
-    int writes = 0;
-    std::error_code operator()(std::int64_t, std::size_t) {
-        return ++writes == failAt ? std::make_error_code(std::errc::io_error) : std::error_code{};
-    }
-};
-
 enum class Operation { Left, Speed };
 
 struct FaultCase {
     const char* name;
     Operation operation;
+    Transfer failing;
 };
 void PrintTo(const FaultCase& row, std::ostream* out) {
     *out << row.name;
@@ -70,50 +62,53 @@ protected:
     EditorState state;
 };
 
-TEST_P(WriteFault, StopsAtTheFailingWriteAndARerunFinishes) {
+TEST_P(WriteFault, StopsAtTheFailingTransferAndARerunFinishes) {
     const Bytes original = buildRoad(shape());
     const Bytes finished = expectedAfter();
     writeBytes(folder.roadFile(), original);
     state = ReadStartupState({folder.path()}, view, numbers);
     writeBytes(folder.roadFile(), original); // undo the start-up conversion
 
-    int totalWrites = 0;
-    {
-        FailingWrite counter{0};
-        const FailingStorage storage(std::ref(counter));
-        run({folder.path(), {BlockSize}});
-        totalWrites = counter.writes;
-    }
-    ASSERT_GT(totalWrites, 2);
+    FailingTransfer counter{GetParam().failing};
+    run({folder.path(), {BlockSize, std::ref(counter)}});
+    const int transfers = counter.count;
+    ASSERT_GT(transfers, 2);
+    writeBytes(folder.roadFile(), original);
 
-    for (int failAt = 1; failAt <= totalWrites; ++failAt) {
-        SCOPED_TRACE("failing write " + std::to_string(failAt));
+    for (int failAt = 1; failAt <= transfers; ++failAt) {
+        SCOPED_TRACE("failing transfer " + std::to_string(failAt));
         writeBytes(folder.roadFile(), original);
-        FailingWrite fault{failAt};
+        FailingTransfer fault{GetParam().failing, failAt};
         try {
-            const FailingStorage storage(std::ref(fault));
-            run({folder.path(), {BlockSize}});
+            run({folder.path(), {BlockSize, std::ref(fault)}});
             FAIL() << "the failure was not reported";
         } catch (const RoadError& error) {
             EXPECT_EQ(error.kind(), ErrorKind::FileAccess);
-            EXPECT_NE(std::string(error.what()).find("The "), std::string::npos);
             ASSERT_TRUE(error.writtenBefore());
+            // How far the run got, once it got anywhere.
+            if (GetParam().failing == Transfer::Write || *error.writtenBefore() > 0) {
+                EXPECT_NE(std::string(error.what()).find("The "), std::string::npos)
+                    << error.what();
+            }
             // Below the failure the work is done; from it on the file is as it was.
             const Bytes after = readBytes(folder.roadFile());
             const auto split = static_cast<std::ptrdiff_t>(*error.writtenBefore());
             EXPECT_TRUE(std::equal(after.begin(), after.begin() + split, finished.begin()));
             EXPECT_TRUE(std::equal(after.begin() + split, after.end(), original.begin() + split));
         }
-        EXPECT_EQ(fault.writes, failAt) << "wrote on after the failure";
+        EXPECT_EQ(fault.count, failAt) << "went on after the failure";
         run({folder.path(), {BlockSize}});
         EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), finished));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, WriteFault,
-                         ::testing::Values(FaultCase{"LeftHand", Operation::Left},
-                                           FaultCase{"Speed", Operation::Speed}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Operations, WriteFault,
+    ::testing::Values(FaultCase{"LeftHandWrite", Operation::Left, Transfer::Write},
+                      FaultCase{"SpeedWrite", Operation::Speed, Transfer::Write},
+                      FaultCase{"LeftHandRead", Operation::Left, Transfer::Read},
+                      FaultCase{"SpeedRead", Operation::Speed, Transfer::Read}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace quillet

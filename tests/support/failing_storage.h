@@ -4,27 +4,30 @@
 
 #include <chrono>
 #include <thread>
-#include <utility>
 
 namespace quillet::testing {
 
-// Storage that fails as a full or failing disk would, below every handle, for as long as
-// this lives.
-class FailingStorage {
-public:
-    explicit FailingStorage(StorageFault fault) { storageFault = std::move(fault); }
-    ~FailingStorage() { storageFault = nullptr; }
-    FailingStorage(const FailingStorage&) = delete;
-    FailingStorage& operator=(const FailingStorage&) = delete;
-};
-
 // Storage that takes 100 µs a write and never fails, so that a run lasts several frames of the
 // progress bar.
-inline FailingStorage slowStorage() {
-    return FailingStorage([](std::int64_t, std::size_t) {
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+inline StorageFault slowStorage() {
+    return [](Transfer transfer, std::int64_t, std::size_t) {
+        if (transfer == Transfer::Write)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         return std::error_code{};
-    });
+    };
 }
+
+// Storage whose `failAt`-th transfer of the kind `failing` fails as a full or failing disk
+// would; counts them all.
+struct FailingTransfer {
+    Transfer failing = Transfer::Write;
+    int failAt = 0;
+    int count = 0;
+    std::error_code operator()(Transfer transfer, std::int64_t, std::size_t) {
+        if (transfer != failing)
+            return {};
+        return ++count == failAt ? std::make_error_code(std::errc::io_error) : std::error_code{};
+    }
+};
 
 } // namespace quillet::testing

@@ -177,16 +177,10 @@ void Form1::createControls() {
 }
 
 void Form1::connectControls() {
-    // toggled, not clicked: a selection made from code must run the conversion as a click
-    // does, and a click on the button already selected changes nothing.
-    connect(Option1, &QRadioButton::toggled, this, [this](bool checked) {
-        if (checked)
-            Option1_Click();
-    });
-    connect(Option2, &QRadioButton::toggled, this, [this](bool checked) {
-        if (checked)
-            Option2_Click();
-    });
+    // clicked, not toggled: a click on the side already selected converts too, so that it
+    // sets right a file left mixed. Selections made from code go to the editor directly.
+    connect(Option1, &QRadioButton::clicked, this, &Form1::Option1_Click);
+    connect(Option2, &QRadioButton::clicked, this, &Form1::Option2_Click);
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     // Back to the typing limit once a longer speed from the file has been shortened.
     connect(Text2, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -59,7 +59,9 @@ public:
     // EditorWindow: messages, and a restart with the rights a change needs
     void showMessage(const std::string& message) override;
     bool askYesNo(const std::string& question) override;
-    bool canRestartAsAdministrator() const override { return !runningUnderWine(); }
+    bool canRestartAsAdministrator() const override {
+        return !runningUnderWine() && !runningElevated();
+    }
     bool restartAsAdministrator() override;
     // EditorWindow: the controls
     void showSide(std::optional<DriveSide> side) override;

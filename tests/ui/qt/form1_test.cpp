@@ -90,10 +90,11 @@ private slots:
         QCOMPARE(values.last().at(0).toInt(), 0);                // and dropped back
         QVERIFY(messages.isEmpty());
 
-        // A click on the button already selected leaves the file as it is.
+        // A click on the button already selected converts again: nothing to write, and a beep.
         const Bytes converted = onDisk();
         QTest::mouseClick(target, Qt::LeftButton);
         QVERIFY(onDisk() == converted);
+        QCOMPARE(beeps, 2);
     }
 
     void speedBoxTakesThreeCharacters() {
@@ -295,8 +296,7 @@ private slots:
         big.primaryCount = 20'000;
         const Bytes original = buildRoad(big);
         writeBytes(folder->roadFile(), original);
-        const FailingStorage slow = slowStorage();
-        makeForm({4096});
+        makeForm({4096, slowStorage()});
         QVERIFY(form->Form_Load());
         form->show();
         beeps = 0;

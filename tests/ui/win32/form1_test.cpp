@@ -179,11 +179,11 @@ TEST_P(Win32Conversion, ClickingASideConvertsTheFile) {
     EXPECT_EQ(barPositions.back(), 0);                   // and dropped back
     EXPECT_TRUE(messages.empty());
 
-    // A click on the button already selected leaves the file as it is.
+    // A click on the button already selected converts again: nothing to write, and a beep.
     const Bytes converted = onDisk();
     click(target);
     EXPECT_TRUE(sameBytes(onDisk(), converted));
-    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(beeps, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, Win32Conversion, ::testing::Values(Side::Right, Side::Left),
@@ -502,8 +502,7 @@ TEST_P(Win32Busy, InputDuringARunWaitsForItsEnd) {
     big.primaryCount = 20'000;
     const Bytes original = buildRoad(big);
     writeBytes(roadFile(), original);
-    const FailingStorage slow = slowStorage();
-    makeForm({4096});
+    makeForm({4096, slowStorage()});
     ASSERT_TRUE(form->Form_Load());
     form->Show();
     beeps = 0;
@@ -511,8 +510,13 @@ TEST_P(Win32Busy, InputDuringARunWaitsForItsEnd) {
     onPosition = [&](int position) {
         if (position > 0 && !interrupted) {
             interrupted = true;
-            ::PostMessageW(closeWindow ? form->window() : form->Option2,
-                           closeWindow ? WM_CLOSE : BM_CLICK, 0, 0);
+            // Posted, as a screen reader or an automation tool clicks: each one runs in turn.
+            if (closeWindow) {
+                ::PostMessageW(form->window(), WM_CLOSE, 0, 0);
+            } else {
+                ::PostMessageW(form->Option2, BM_CLICK, 0, 0);
+                ::PostMessageW(form->Option1, BM_CLICK, 0, 0);
+            }
         }
     };
     click(form->Option1);
@@ -524,10 +528,14 @@ TEST_P(Win32Busy, InputDuringARunWaitsForItsEnd) {
         left.side = shapeFor(Side::Left).side;
         EXPECT_TRUE(sameBytes(onDisk(), buildRoad(left)));
     } else {
-        // Had the second run started inside the first, the file would be mixed.
-        EXPECT_EQ(beeps, 2);
-        EXPECT_TRUE(checked(form->Option2));
-        EXPECT_TRUE(sameBytes(onDisk(), original));
+        // Had a run started inside another, the file would be mixed; had a click been
+        // dropped, fewer beeps.
+        EXPECT_EQ(beeps, 3);
+        EXPECT_TRUE(checked(form->Option1));
+        EXPECT_FALSE(checked(form->Option2));
+        RoadShape left = big;
+        left.side = shapeFor(Side::Left).side;
+        EXPECT_TRUE(sameBytes(onDisk(), buildRoad(left)));
     }
 }
 
