@@ -83,29 +83,6 @@ void ReadWriteBackFloor(benchmark::State& state) {
     Floor<true>(state);
 }
 
-// Each iteration flips every side field to left-hand and times that, then flips back untimed.
-void FlipAll(benchmark::State& state) {
-    const auto records = static_cast<std::int32_t>(state.range(0));
-    const RoadLocation location{roadFolder(records).path()};
-    NullProgress progress;
-    for (auto _ : state) {
-        ConvertToLeftHand(location, progress, [] {});
-        state.PauseTiming();
-        ConvertToRightHand(location, progress, [] {});
-        state.ResumeTiming();
-    }
-    setBytes(state, records);
-}
-
-void ConvertNothingToWrite(benchmark::State& state) {
-    const auto records = static_cast<std::int32_t>(state.range(0));
-    const RoadLocation location{roadFolder(records).path()};
-    NullProgress progress;
-    for (auto _ : state)
-        ConvertToRightHand(location, progress, [] {});
-    setBytes(state, records);
-}
-
 void SpeedChange(benchmark::State& state) {
     const auto records = static_cast<std::int32_t>(state.range(0));
     const RoadLocation location{roadFolder(records).path()};
@@ -168,7 +145,7 @@ struct WindowBar {
     QProgressBar bar;
 };
 
-// The same conversion as ConvertNothingToWrite, reporting to the window's progress bar.
+// A conversion with nothing to write, reporting to the window's progress bar.
 void ConvertThroughWindowProgress(benchmark::State& state) {
     const auto records = static_cast<std::int32_t>(state.range(0));
     const RoadLocation location{roadFolder(records).path()};
@@ -229,6 +206,8 @@ void againstFloor(benchmark::State& state, bool writeBack, const std::function<v
         [&] { benchmark::DoNotOptimize(bench::floorPass(folder.roadFile(), writeBack)); }, undo);
     state.counters["floor_ratio"] = fastest / floor;
     state.counters["floor_ms"] = floor * 1e3;
+    state.counters["file_bytes"] =
+        static_cast<double>(std::filesystem::file_size(folder.roadFile()));
 }
 
 RoadLocation locationOf(const benchmark::State& state) {
@@ -293,8 +272,6 @@ BENCHMARK(WindowFlipAgainstWriteBackFloor)->Apply(sizes)->UseManualTime()->MinTi
 #endif
 BENCHMARK(ReadFloor)->Apply(sizes);
 BENCHMARK(ReadWriteBackFloor)->Apply(sizes);
-BENCHMARK(FlipAll)->Apply(sizes);
-BENCHMARK(ConvertNothingToWrite)->Apply(sizes);
 BENCHMARK(SpeedChange)->Apply(sizes);
 BENCHMARK(StartupReading)->Apply(sizes);
 #ifdef QUILLET_BENCH_WINDOW
@@ -324,6 +301,9 @@ public:
             if (const auto floor = run.counters.find("floor_ms");
                 floor != run.counters.end() && run.aggregate_name == "min")
                 pairedFloors_[run.run_name.str()] = floor->second;
+            if (const auto bytes = run.counters.find("file_bytes");
+                bytes != run.counters.end() && run.aggregate_name == "min")
+                fileBytes_[run.run_name.str()] = bytes->second;
         }
     }
     void Finalize() override {
@@ -338,8 +318,10 @@ public:
         if (!floorRatios_.empty())
             std::printf("\nRatio to its floor on the same file, in pairs (median of the "
                         "repetitions of fastest over fastest), and the fastest floor:\n");
+        // A floor slowed by the machine shows in its throughput.
         for (const auto& [name, ratio] : floorRatios_)
-            std::printf("  %-60s %6.2fx %9.2f ms\n", name.c_str(), ratio, pairedFloors_[name]);
+            std::printf("  %-60s %6.2fx %9.2f ms %6.1f GB/s\n", name.c_str(), ratio,
+                        pairedFloors_[name], fileBytes_[name] / pairedFloors_[name] / 1e6);
         if (!overheads_.empty())
             std::printf("\nThe window's progress bar, paired with a run reporting nowhere (median "
                         "of the repetitions):\n");
@@ -352,6 +334,7 @@ private:
     std::map<std::string, double> overheads_;
     std::map<std::string, double> floorRatios_;
     std::map<std::string, double> pairedFloors_;
+    std::map<std::string, double> fileBytes_;
 };
 
 } // namespace

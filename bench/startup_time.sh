@@ -78,6 +78,8 @@ until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done
 # each operation with its floor; the median of the pairs' ratios stands. The write-back floor
 # writes the file as it was, so the flip that follows it still has every record to flip.
 ratios() { awk -v large="$1" -v tiny="$2" -v floor="$3" 'BEGIN { printf "%.4f", (large - tiny) / floor }'; }
+# A floor slowed by the machine shows in its throughput.
+gbps() { awk -v bytes="$(stat -c %s "$work/large/road.bin")" -v us="$1" 'BEGIN { printf "%.1f", bytes / us / 1000 }'; }
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 walkRatios=() flipRatios=() lines=()
 for _ in $(seq "$runs"); do
@@ -85,7 +87,7 @@ for _ in $(seq "$runs"); do
   tiny=$(shown "$work/tiny") || continue
   walk=$(shown "$work/large") || continue
   walkRatios+=("$(ratios "$walk" "$tiny" "$floor")")
-  lines+=("  walk: floor $floor us, tiny $tiny us, large $walk us")
+  lines+=("  walk: floor $floor us ($(gbps "$floor") GB/s), tiny $tiny us, large $walk us")
 
   "$build/bench/road_file_tool" make "$work/large" "$records" flip
   sync
@@ -94,7 +96,7 @@ for _ in $(seq "$runs"); do
   tiny=$(shown "$work/tiny") || continue
   flip=$(shown "$work/large") || continue
   flipRatios+=("$(ratios "$flip" "$tiny" "$floor")")
-  lines+=("  flip: floor $floor us, tiny $tiny us, large $flip us")
+  lines+=("  flip: floor $floor us ($(gbps "$floor") GB/s), tiny $tiny us, large $flip us")
   "$build/bench/road_file_tool" make "$work/large" "$records" walk
   sync
   cat "$work/large/road.bin" >/dev/null

@@ -26,21 +26,8 @@ template <Side target> inline void convertField(RoadFile& file, std::int32_t pos
         file.WriteFloat32(position, value * -1.0f); // exact: cannot overflow
 }
 
-// Off only in tests, which run the build for processors without AVX2 on one that has it.
-bool wideVectorsAllowed = true;
-
-// The record loop for this processor, asked once.
-template <Side target> side_records::RunConverter runConverter() {
-#ifdef QUILLET_WIDE_VECTORS
-    static const bool wide = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    if (wide && wideVectorsAllowed)
-        return side_records::wideRunConverter(target);
-#endif
-    return &side_records::convertRun<target, 4>;
-}
+// Four lanes, 16 bytes: what every x86-64 processor has.
+constexpr std::size_t Lanes = 4;
 
 // A record that the end of the file cuts: a field cut by the end, or past it, is never
 // written, so that the file does not grow.
@@ -65,7 +52,6 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
 
     const std::int64_t fileLength = file.length();
     const std::string sideName = target == Side::Left ? "left-hand" : "right-hand";
-    const side_records::RunConverter convertRun = runConverter<target>();
     progress.SetMax(static_cast<float>(*lastRecord));
     progress.SetValue(0);
     try {
@@ -91,7 +77,7 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
             const std::span<const std::byte> run = file.Records(
                 recordPosition, layout::PrimaryRecordSize,
                 static_cast<std::int32_t>(std::min<std::int64_t>(count - record, wholeInFile)));
-            record = convertRun(file, progress, run, record);
+            record = side_records::convertRun<target, Lanes>(file, progress, run, record);
         }
         file.close();
     } catch (const RoadError& error) {
@@ -111,10 +97,6 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
 }
 
 } // namespace
-
-void useWideVectors(bool use) {
-    wideVectorsAllowed = use;
-}
 
 void ConvertToLeftHand(const RoadLocation& location, ProgressSink& progress,
                        const std::function<void()>& beep) {

@@ -16,8 +16,4 @@ void ConvertToLeftHand(const RoadLocation& location, ProgressSink& progress,
 void ConvertToRightHand(const RoadLocation& location, ProgressSink& progress,
                         const std::function<void()>& beep);
 
-// Whether conversions may use AVX2 where the processor has it (the default). Off, they run as
-// on a processor without it.
-void useWideVectors(bool use);
-
 } // namespace quillet

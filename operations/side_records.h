@@ -1,9 +1,7 @@
 #pragma once
 
-// The side fields of whole records, tested and flipped a vector at a time. Built twice: for
-// every x86-64 processor, in 16-byte vectors (side_conversion.cpp), and for those with AVX2,
-// in 32-byte vectors (side_conversion_wide.cpp), which halves the instructions a record takes;
-// the conversion picks one at run time.
+// The side fields of whole records, tested and flipped 16 bytes at a time. (A second build in
+// 32-byte AVX2 vectors measured within 2 % of this one in a real pass, so there is one.)
 
 #include "editor_interfaces.h"
 #include "road_file.h"
@@ -18,16 +16,6 @@ namespace quillet::side_records {
 
 enum class Side { Left, Right };
 
-// Converts the whole records of `run`, the first of which is record `record`, reporting each;
-// returns the record after the run.
-using RunConverter = std::int32_t (*)(RoadFile& file, ProgressSink& progress,
-                                      std::span<const std::byte> run, std::int32_t record);
-
-// The 32-byte build, for processors with AVX2 only.
-RunConverter wideRunConverter(Side target);
-
-// Internal linkage: the two builds of what follows differ in their instructions, and the
-// linker must never take one build's copy for the other's.
 namespace {
 
 constexpr std::uint32_t SignBit = 0x8000'0000u;
@@ -42,11 +30,6 @@ template <> struct VectorTypes<4> {
     using Floats = float __attribute__((vector_size(16)));
     using Bits = std::uint32_t __attribute__((vector_size(16)));
     using Mask = std::int32_t __attribute__((vector_size(16)));
-};
-template <> struct VectorTypes<8> {
-    using Floats = float __attribute__((vector_size(32)));
-    using Bits = std::uint32_t __attribute__((vector_size(32)));
-    using Mask = std::int32_t __attribute__((vector_size(32)));
 };
 
 template <std::size_t Lanes> struct SideLanes {
@@ -101,10 +84,6 @@ inline std::uint32_t orOfLanes(VectorTypes<4>::Bits bits) {
     const VectorTypes<4>::Bits pairs = bits | __builtin_shufflevector(bits, bits, 2, 3, 0, 1);
     return (pairs | __builtin_shufflevector(pairs, pairs, 1, 0, 3, 2))[0];
 }
-inline std::uint32_t orOfLanes(VectorTypes<8>::Bits bits) {
-    return orOfLanes(__builtin_shufflevector(bits, bits, 0, 1, 2, 3) |
-                     __builtin_shufflevector(bits, bits, 4, 5, 6, 7));
-}
 
 // Whether every field of a record has the sign of the side asked for (right-hand: no sign bit
 // set; left-hand: every one set), so that none can need a flip. Most records of a file pass:
@@ -149,6 +128,8 @@ template <Side target, std::size_t Lanes> inline bool needsFlip(const std::byte*
     return !allOfTheSide<target, Lanes>(record) && anyWrongField<target, Lanes>(record);
 }
 
+// Converts the whole records of `run`, the first of which is record `record`, reporting each;
+// returns the record after the run.
 template <Side target, std::size_t Lanes>
 std::int32_t convertRun(RoadFile& file, ProgressSink& progress, std::span<const std::byte> run,
                         std::int32_t record) {

@@ -26,16 +26,13 @@ std::shared_ptr<SharedBlock> blockFor(const NativeFile& file, const FileOptions&
     std::weak_ptr<SharedBlock>& entry = registry()[file.identity()];
     if (std::shared_ptr<SharedBlock> existing = entry.lock())
         return existing;
-    auto* block = new SharedBlock;
-    block->identity = file.identity();
-    block->fileSize = file.size();
+    const std::int64_t fileSize = file.size();
     // A small file needs no more than itself; no block is smaller than a record.
     const auto whole = static_cast<std::uint64_t>(
-        (std::max<std::int64_t>(block->fileSize, 1) + PageSize - 1) / PageSize * PageSize);
-    block->capacity = std::max<std::uint64_t>(std::min<std::uint64_t>(options.blockSize, whole),
-                                              layout::PrimaryRecordSize);
-    block->bytes.resize(block->capacity + layout::FieldSize - 1);
-    block->clearDirty();
+        (std::max<std::int64_t>(fileSize, 1) + PageSize - 1) / PageSize * PageSize);
+    const std::uint64_t capacity = std::max<std::uint64_t>(
+        std::min<std::uint64_t>(options.blockSize, whole), layout::PrimaryRecordSize);
+    auto* block = new SharedBlock(file.identity(), capacity, fileSize);
     std::shared_ptr<SharedBlock> shared(block, [](SharedBlock* gone) {
         const std::lock_guard released(registryLock);
         const auto found = registry().find(gone->identity);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,15 +39,47 @@ struct RoadLocation {
 std::filesystem::path roadFilePath(const std::filesystem::path& folder);
 
 namespace detail {
+// Bytes that start at a page boundary. The kernel copies a file into such a buffer at full
+// speed, and at a half or less into one 8 or 16 bytes past a boundary, where the allocator
+// puts a large vector.
+class PageAlignedBytes {
+public:
+    static constexpr std::size_t Alignment = 4096;
+    explicit PageAlignedBytes(std::size_t size)
+        : bytes_(static_cast<std::byte*>(::operator new (size, std::align_val_t{Alignment}))),
+          size_(size) {
+        std::fill(bytes_.get(), bytes_.get() + size, std::byte{0});
+    }
+    std::byte* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+    std::byte* begin() const { return data(); }
+    std::byte* end() const { return data() + size_; }
+
+private:
+    struct Release {
+        void operator()(std::byte* bytes) const {
+            ::operator delete (bytes, std::align_val_t{Alignment});
+        }
+    };
+    std::unique_ptr<std::byte, Release> bytes_;
+    std::size_t size_;
+};
+
 // The one block of a file that every handle on it in this process reads and writes.
 struct SharedBlock {
     // Far below any offset, so that the next access loads the block.
     static constexpr std::int64_t Nowhere = std::numeric_limits<std::int64_t>::min() / 2;
 
+    SharedBlock(FileIdentity file, std::uint64_t blockCapacity, std::int64_t size)
+        : identity(file), capacity(blockCapacity),
+          bytes(static_cast<std::size_t>(blockCapacity) + layout::FieldSize - 1), fileSize(size) {
+        clearDirty();
+    }
+
     FileIdentity identity;
     std::uint64_t capacity;
     // capacity + 3 spare bytes, so that a field that starts in the block always fits.
-    std::vector<std::byte> bytes;
+    PageAlignedBytes bytes;
     std::int64_t start = Nowhere;
     std::int64_t fileSize = 0;
     // The changed bytes, not yet in the file, and a handle that may put them there.

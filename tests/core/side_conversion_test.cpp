@@ -91,17 +91,8 @@ public:
     }
 };
 
-// Every row runs in both builds of the record loop: AVX2 where the processor has it, and the
-// one for processors without.
 TEST_P(Conversion, FlipsOnlyTheSideFieldsOfTheWrongSign) {
-    for (const bool wide : {true, false}) {
-        SCOPED_TRACE(wide ? "AVX2 where available" : "without AVX2");
-        useWideVectors(wide);
-        progress.calls.clear();
-        beeps = 0;
-        checkConversion(GetParam());
-    }
-    useWideVectors(true);
+    checkConversion(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
