@@ -10,17 +10,15 @@ namespace quillet {
 
 namespace {
 
-using side_records::Side;
-
 // Where a record's last side field ends, counted from the record's start.
 constexpr std::int64_t RecordSideEnd = layout::LastSideOffset + layout::FieldSize;
 
 // The side is a template argument so that the per-field test is fixed at compile time.
-template <Side target> constexpr bool wrongSide(float value) {
-    return target == Side::Left ? value > 0 : value < 0;
+template <DriveSide target> constexpr bool wrongSide(float value) {
+    return target == DriveSide::Left ? value > 0 : value < 0;
 }
 
-template <Side target> inline void convertField(RoadFile& file, std::int32_t position) {
+template <DriveSide target> inline void convertField(RoadFile& file, std::int32_t position) {
     const float value = file.ReadFloat32(position);
     if (wrongSide<target>(value))
         file.WriteFloat32(position, value * -1.0f); // exact: cannot overflow
@@ -31,14 +29,14 @@ constexpr std::size_t Lanes = 4;
 
 // A record that the end of the file cuts: a field cut by the end, or past it, is never
 // written, so that the file does not grow.
-template <Side target>
+template <DriveSide target>
 void convertCutRecord(RoadFile& file, std::int32_t recordPosition, std::int64_t fileLength) {
     for (const std::int32_t offset : layout::SideFieldOffsets)
         if (std::int64_t{recordPosition} + offset - 1 + layout::FieldSize <= fileLength)
             convertField<target>(file, recordPosition + offset);
 }
 
-template <Side target>
+template <DriveSide target>
 void convertSide(const RoadLocation& location, ProgressSink& progress,
                  const std::function<void()>& beep) {
     RoadFile file(location);
@@ -51,7 +49,7 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
         throw tooManyRecords(file, "primary", count);
 
     const std::int64_t fileLength = file.length();
-    const std::string sideName = target == Side::Left ? "left-hand" : "right-hand";
+    const std::string sideName = target == DriveSide::Left ? "left-hand" : "right-hand";
     progress.SetMax(static_cast<float>(*lastRecord));
     progress.SetValue(0);
     try {
@@ -74,7 +72,7 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
                 ++record;
                 continue;
             }
-            const std::span<const std::byte> run = file.Records(
+            const std::span<const std::byte> run = file.records(
                 recordPosition, layout::PrimaryRecordSize,
                 static_cast<std::int32_t>(std::min<std::int64_t>(count - record, wholeInFile)));
             record = side_records::convertRun<target, Lanes>(file, progress, run, record);
@@ -100,12 +98,12 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
 
 void ConvertToLeftHand(const RoadLocation& location, ProgressSink& progress,
                        const std::function<void()>& beep) {
-    convertSide<Side::Left>(location, progress, beep);
+    convertSide<DriveSide::Left>(location, progress, beep);
 }
 
 void ConvertToRightHand(const RoadLocation& location, ProgressSink& progress,
                         const std::function<void()>& beep) {
-    convertSide<Side::Right>(location, progress, beep);
+    convertSide<DriveSide::Right>(location, progress, beep);
 }
 
 } // namespace quillet

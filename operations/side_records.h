@@ -14,8 +14,6 @@
 
 namespace quillet::side_records {
 
-enum class Side { Left, Right };
-
 namespace {
 
 constexpr std::uint32_t SignBit = 0x8000'0000u;
@@ -70,11 +68,11 @@ template <std::size_t Lanes> struct SideLanes {
 // builds for.
 static_assert(std::endian::native == std::endian::little);
 
-template <Side target, std::size_t Lanes>
+template <DriveSide target, std::size_t Lanes>
 inline typename SideLanes<Lanes>::Mask wrongLanes(typename SideLanes<Lanes>::Bits bits) {
     using V = SideLanes<Lanes>;
     const auto values = std::bit_cast<typename V::Floats>(bits);
-    const typename V::Mask wrong = target == Side::Left ? values > 0 : values < 0;
+    const typename V::Mask wrong = target == DriveSide::Left ? values > 0 : values < 0;
     return wrong & V::fieldLanes();
 }
 
@@ -88,19 +86,19 @@ inline std::uint32_t orOfLanes(VectorTypes<4>::Bits bits) {
 // Whether every field of a record has the sign of the side asked for (right-hand: no sign bit
 // set; left-hand: every one set), so that none can need a flip. Most records of a file pass:
 // the test is free of branches and stays in registers.
-template <Side target, std::size_t Lanes> inline bool allOfTheSide(const std::byte* record) {
+template <DriveSide target, std::size_t Lanes> inline bool allOfTheSide(const std::byte* record) {
     using V = SideLanes<Lanes>;
-    typename V::Bits signs = target == Side::Left ? ~typename V::Bits{} : typename V::Bits{};
+    typename V::Bits signs = target == DriveSide::Left ? ~typename V::Bits{} : typename V::Bits{};
 #pragma GCC unroll 8
     for (std::size_t load = 0; load < V::LoadCount; ++load)
         signs =
-            target == Side::Left ? signs & V::load(record, load) : signs | V::load(record, load);
+            target == DriveSide::Left ? signs & V::load(record, load) : signs | V::load(record, load);
     // The sign bits that differ from the side's: none for a record of the side.
-    const typename V::Bits otherSide = target == Side::Left ? ~signs : signs;
+    const typename V::Bits otherSide = target == DriveSide::Left ? ~signs : signs;
     return orOfLanes(otherSide & std::bit_cast<typename V::Bits>(V::fieldLanes()) & SignBit) == 0;
 }
 
-template <Side target, std::size_t Lanes> inline bool anyWrongField(const std::byte* record) {
+template <DriveSide target, std::size_t Lanes> inline bool anyWrongField(const std::byte* record) {
     using V = SideLanes<Lanes>;
     typename V::Mask anyWrong{};
 #pragma GCC unroll 8
@@ -110,7 +108,7 @@ template <Side target, std::size_t Lanes> inline bool anyWrongField(const std::b
 }
 
 // Flips the fields of the wrong side in place, in one pass.
-template <Side target, std::size_t Lanes> inline void flipWrongFields(std::byte* record) {
+template <DriveSide target, std::size_t Lanes> inline void flipWrongFields(std::byte* record) {
     using V = SideLanes<Lanes>;
 #pragma GCC unroll 8
     for (std::size_t load = 0; load < V::LoadCount; ++load) {
@@ -124,13 +122,13 @@ template <Side target, std::size_t Lanes> inline void flipWrongFields(std::byte*
 
 // Whether a record that lies wholly inside the file has a field of the wrong side. Most do
 // not, and the signs alone tell.
-template <Side target, std::size_t Lanes> inline bool needsFlip(const std::byte* record) {
+template <DriveSide target, std::size_t Lanes> inline bool needsFlip(const std::byte* record) {
     return !allOfTheSide<target, Lanes>(record) && anyWrongField<target, Lanes>(record);
 }
 
 // Converts the whole records of `run`, the first of which is record `record`, reporting each;
 // returns the record after the run.
-template <Side target, std::size_t Lanes>
+template <DriveSide target, std::size_t Lanes>
 std::int32_t convertRun(RoadFile& file, ProgressSink& progress, std::span<const std::byte> run,
                         std::int32_t record) {
     constexpr auto recordSize = static_cast<std::size_t>(layout::PrimaryRecordSize);
@@ -148,7 +146,7 @@ std::int32_t convertRun(RoadFile& file, ProgressSink& progress, std::span<const 
     // the rest of the run goes back to the file whether or not it changed, which leaves what
     // did not as it was.
     const std::span<const std::byte> changing = run.subspan(first);
-    std::byte* const bytes = file.Writable(changing).data();
+    std::byte* const bytes = file.toChange(changing).data();
     flipWrongFields<target, Lanes>(bytes);
     for (std::size_t start = recordSize; start < changing.size(); start += recordSize) {
         progress.SetValue(static_cast<float>(record++));
@@ -156,7 +154,7 @@ std::int32_t convertRun(RoadFile& file, ProgressSink& progress, std::span<const 
     }
     // Asked for again: a progress report may have let another handle put the block into the
     // file meanwhile, without the records flipped since.
-    file.Writable(changing);
+    file.toChange(changing);
     return record;
 }
 

@@ -65,16 +65,16 @@ std::int32_t writeSpeeds(RoadFile& file, ProgressSink& progress, float speed,
     std::int32_t record = 0;
     while (record < count) {
         const std::span<const std::byte> run =
-            file.Records(fieldPosition(record), stride, count - record);
+            file.records(fieldPosition(record), stride, count - record);
         const std::span<std::byte> fields =
-            file.Writable(run.first(run.size() - step + layout::FieldSize));
+            file.toChange(run.first(run.size() - step + layout::FieldSize));
         for (std::size_t start = 0; start < run.size(); start += step, ++record) {
             progress.SetValue(static_cast<float>(firstValue + record));
             RoadFile::store(fields.data() + start, bits);
         }
         // Asked for again: a progress report may have let another handle put the block into
         // the file meanwhile, without the fields written since.
-        file.Writable(fields);
+        file.toChange(fields);
     }
     return firstValue + record;
 }

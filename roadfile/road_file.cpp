@@ -107,7 +107,7 @@ std::byte* RoadFile::fieldAtSlow(std::int32_t position) {
     return block_->bytes.data() + (offset - block_->start);
 }
 
-std::span<const std::byte> RoadFile::Records(std::int32_t position, std::int32_t recordSize,
+std::span<const std::byte> RoadFile::records(std::int32_t position, std::int32_t recordSize,
                                              std::int32_t count) {
     SharedBlock& block = *block_;
     if (count <= 0 || recordSize <= 0 || static_cast<std::uint64_t>(recordSize) > block.capacity)

@@ -124,7 +124,7 @@ public:
     }
     void WriteFloat32(std::int32_t position, float value) {
         std::byte* field = fieldAt(position);
-        Writable(std::span<const std::byte>(field, layout::FieldSize));
+        toChange(std::span<const std::byte>(field, layout::FieldSize));
         store(field, std::bit_cast<std::uint32_t>(value));
     }
 
@@ -132,12 +132,12 @@ public:
     // as they stand in the block, so that a pass can work on many records with the positions
     // checked once. Holds at least one record. Valid until the next call on any handle of the
     // file.
-    std::span<const std::byte> Records(std::int32_t position, std::int32_t recordSize,
+    std::span<const std::byte> records(std::int32_t position, std::int32_t recordSize,
                                        std::int32_t count);
     // The same bytes, to be changed now: they go into the file with the block. Asked for just
     // before the change, since a progress report may let another handle put the block into
     // the file meanwhile. Throws the reason when this handle may not write.
-    std::span<std::byte> Writable(std::span<const std::byte> bytes) {
+    std::span<std::byte> toChange(std::span<const std::byte> bytes) {
         if (!file_.writable())
             requireWritable();
         detail::SharedBlock& block = *block_;

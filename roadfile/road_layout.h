@@ -10,6 +10,12 @@
 #include <cstdint>
 #include <optional>
 
+namespace quillet {
+// The side of the road traffic drives on: a positive side field belongs to right-hand drive,
+// a negative one to left-hand drive.
+enum class DriveSide { Left, Right };
+} // namespace quillet
+
 namespace quillet::layout {
 
 inline constexpr std::int32_t FieldSize = 4;

@@ -10,8 +10,6 @@
 
 namespace quillet {
 
-enum class DriveSide { Left, Right };
-
 // What the editor needs of a window: its controls, its messages and its end.
 class EditorWindow {
 public:

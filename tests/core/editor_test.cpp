@@ -58,7 +58,7 @@ public:
 
 // The file the tests start on: six records at 90 km/h. A mixed file shows the right-hand side
 // at the probe, but one record drives on the left.
-Bytes road(Side side, bool mixed = false, float kmh = 90) {
+Bytes road(std::optional<DriveSide> side, bool mixed = false, float kmh = 90) {
     RoadShape shape = shapeFor(side);
     shape.storedSpeed = static_cast<float>(kmh / 2.9);
     if (mixed)
@@ -89,14 +89,14 @@ enum class Trouble { None, Missing, Folder, Device, NegativeCount, HugeCount, Re
 
 struct StartCase {
     const char* name;
-    Side side;
-    bool mixed;
-    Trouble trouble;
-    Refusal refusal; // with Trouble::Refused
-    bool loads;
-    std::optional<DriveSide> shown;
-    int beeps;
-    const char* inMessage; // nullptr: no message at all
+    std::optional<DriveSide> side = std::nullopt;
+    bool mixed = false; // one record on the other side
+    Trouble trouble = Trouble::None;
+    Refusal refusal = {}; // with Trouble::Refused
+    bool loads = true;
+    std::optional<DriveSide> shown = std::nullopt;
+    int beeps = 0;
+    const char* inMessage = nullptr; // nullptr: no message at all
 };
 void PrintTo(const StartCase& row, std::ostream* out) {
     *out << row.name;
@@ -160,7 +160,7 @@ TEST_P(EditorStart, ShowsTheFileOrSaysWhyNot) {
         // The cause gone, the side the file shows converts the rest.
         refused->lift();
         editor->chooseSide(DriveSide::Right);
-        EXPECT_TRUE(sameBytes(onDisk(), road(Side::Right)));
+        EXPECT_TRUE(sameBytes(onDisk(), road(DriveSide::Right)));
         EXPECT_EQ(window.shown, DriveSide::Right);
         EXPECT_EQ(window.messages.size(), 1u);
     }
@@ -168,63 +168,68 @@ TEST_P(EditorStart, ShowsTheFileOrSaysWhyNot) {
 
 constexpr auto Right = DriveSide::Right;
 constexpr auto Left = DriveSide::Left;
-constexpr auto NoSide = std::nullopt;
 
 INSTANTIATE_TEST_SUITE_P(
     Files, EditorStart,
-    ::testing::Values(
-        StartCase{"RightHand", Side::Right, false, Trouble::None, {}, true, Right, 1, nullptr},
-        StartCase{"LeftHand", Side::Left, false, Trouble::None, {}, true, Left, 1, nullptr},
-        StartCase{"NoSide", Side::None, false, Trouble::None, {}, true, NoSide, 0, nullptr},
-        StartCase{
-            "NoRoadBin", Side::None, false, Trouble::Missing, {}, false, NoSide, 0, "cannot find"},
-        StartCase{"RoadBinIsAFolder",
-                  Side::None,
-                  false,
-                  Trouble::Folder,
-                  {},
-                  false,
-                  NoSide,
-                  0,
-                  "is a folder"},
-        StartCase{"RoadBinLinksToADevice",
-                  Side::None,
-                  false,
-                  Trouble::Device,
-                  {},
-                  false,
-                  NoSide,
-                  0,
-                  "not a regular file"},
-        StartCase{"NegativeRecordCount",
-                  Side::None,
-                  false,
-                  Trouble::NegativeCount,
-                  {},
-                  false,
-                  NoSide,
-                  0,
-                  "cannot be"},
-        StartCase{"CountPastTheFormat",
-                  Side::None,
-                  false,
-                  Trouble::HugeCount,
-                  {},
-                  false,
-                  NoSide,
-                  0,
-                  "more than a road file"},
-        // A file that may not be changed shows all the same; a conversion it needs is refused.
-        StartCase{"ReadOnlyWithNothingToConvert", Side::Right, false, Trouble::Refused,
-                  Refusal::NoWriteBits, true, Right, 1, nullptr},
-        StartCase{"ImmutableToConvert", Side::Right, true, Trouble::Refused, Refusal::Immutable,
-                  true, Right, 0, "road.bin"},
-        StartCase{"AnotherUsersToConvert", Side::Right, true, Trouble::Refused, Refusal::OtherOwner,
-                  true, Right, 0, "road.bin"},
-        StartCase{"OnAReadOnlyDiskToConvert", Side::Right, true, Trouble::Refused,
-                  Refusal::ReadOnlyMedium, true, Right, 0, "road.bin"},
-        StartCase{"HeldOpenByTheGameToConvert", Side::Right, true, Trouble::Refused,
-                  Refusal::HeldOpen, true, Right, 0, "road.bin"}),
+    ::testing::Values(StartCase{.name = "RightHand", .side = Right, .shown = Right, .beeps = 1},
+                      StartCase{.name = "LeftHand", .side = Left, .shown = Left, .beeps = 1},
+                      StartCase{.name = "NoSide"},
+                      StartCase{.name = "NoRoadBin",
+                                .trouble = Trouble::Missing,
+                                .loads = false,
+                                .inMessage = "cannot find"},
+                      StartCase{.name = "RoadBinIsAFolder",
+                                .trouble = Trouble::Folder,
+                                .loads = false,
+                                .inMessage = "is a folder"},
+                      StartCase{.name = "RoadBinLinksToADevice",
+                                .trouble = Trouble::Device,
+                                .loads = false,
+                                .inMessage = "not a regular file"},
+                      StartCase{.name = "NegativeRecordCount",
+                                .trouble = Trouble::NegativeCount,
+                                .loads = false,
+                                .inMessage = "cannot be"},
+                      StartCase{.name = "CountPastTheFormat",
+                                .trouble = Trouble::HugeCount,
+                                .loads = false,
+                                .inMessage = "more than a road file"},
+                      // A file that may not be changed shows its side all the same; a conversion it
+                      // needs is refused.
+                      StartCase{.name = "ReadOnlyWithNothingToConvert",
+                                .side = Right,
+                                .trouble = Trouble::Refused,
+                                .refusal = Refusal::NoWriteBits,
+                                .shown = Right,
+                                .beeps = 1},
+                      StartCase{.name = "ImmutableToConvert",
+                                .side = Right,
+                                .mixed = true,
+                                .trouble = Trouble::Refused,
+                                .refusal = Refusal::Immutable,
+                                .shown = Right,
+                                .inMessage = "road.bin"},
+                      StartCase{.name = "AnotherUsersToConvert",
+                                .side = Right,
+                                .mixed = true,
+                                .trouble = Trouble::Refused,
+                                .refusal = Refusal::OtherOwner,
+                                .shown = Right,
+                                .inMessage = "road.bin"},
+                      StartCase{.name = "OnAReadOnlyDiskToConvert",
+                                .side = Right,
+                                .mixed = true,
+                                .trouble = Trouble::Refused,
+                                .refusal = Refusal::ReadOnlyMedium,
+                                .shown = Right,
+                                .inMessage = "road.bin"},
+                      StartCase{.name = "HeldOpenByTheGameToConvert",
+                                .side = Right,
+                                .mixed = true,
+                                .trouble = Trouble::Refused,
+                                .refusal = Refusal::HeldOpen,
+                                .shown = Right,
+                                .inMessage = "road.bin"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 enum class Action { ChooseLeft, ChooseRight, Change, Close };
@@ -269,7 +274,7 @@ class EditorRun : public EditorTest, public ::testing::WithParamInterface<RunCas
 
 TEST_P(EditorRun, WritesOrSaysWhyNot) {
     const RunCase& row = GetParam();
-    RoadShape shape = shapeFor(Side::Right);
+    RoadShape shape = shapeFor(DriveSide::Right);
     writeBytes(folder.roadFile(), buildRoad(shape));
     FailingTransfer failing{Transfer::Write, 3};
     FileOptions options{
@@ -328,7 +333,7 @@ TEST_P(EditorRun, WritesOrSaysWhyNot) {
         if (wanted == Content::AsBefore)
             return before;
         if (sideOf(wanted) == Left)
-            result.side = shapeFor(Side::Left).side;
+            result.side = shapeFor(DriveSide::Left).side;
         if (wanted == Content::Speed120 || wanted == Content::LeftHandAt120)
             result.storedSpeed = static_cast<float>(120 / 2.9);
         return buildRoad(result);

@@ -16,13 +16,11 @@ namespace {
 using namespace quillet::testing;
 namespace L = quillet::layout;
 
-enum class Target { Left, Right };
-
 struct ConversionTest : ::testing::Test {
-    void convert(Target target, std::size_t blockSize = FileOptions{}.blockSize) {
+    void convert(DriveSide target, std::size_t blockSize = FileOptions{}.blockSize) {
         const RoadLocation location{folder.path(), {blockSize}};
         const auto beep = [this] { ++beeps; };
-        if (target == Target::Left)
+        if (target == DriveSide::Left)
             ConvertToLeftHand(location, progress, beep);
         else
             ConvertToRightHand(location, progress, beep);
@@ -46,7 +44,7 @@ float mixedSide(std::int32_t record, int field) {
 
 struct ConversionCase {
     const char* name;
-    Target target;
+    DriveSide target;
     std::int32_t primaryCount;
     std::int32_t secondaryCount;
     std::size_t trailingBytes;
@@ -71,7 +69,7 @@ public:
         RoadShape expected = shape;
         expected.side = [&](std::int32_t record, int field) {
             const float value = mixedSide(record, field);
-            const bool flip = param.target == Target::Left ? value > 0 : value < 0;
+            const bool flip = param.target == DriveSide::Left ? value > 0 : value < 0;
             return flip ? -value : value;
         };
         EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), buildRoad(expected)));
@@ -97,12 +95,12 @@ TEST_P(Conversion, FlipsOnlyTheSideFieldsOfTheWrongSign) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, Conversion,
-    ::testing::Values(ConversionCase{"LeftOneRecord", Target::Left, 1, 2, 0, 1u << 20},
-                      ConversionCase{"RightOneRecord", Target::Right, 1, 2, 0, 1u << 20},
-                      ConversionCase{"LeftNoRecords", Target::Left, 0, 3, 5, 1u << 20},
-                      ConversionCase{"LeftManyRecordsBlocksOfARecord", Target::Left, 9, 4, 33, 236},
-                      ConversionCase{"RightManyRecordsUnevenBlocks", Target::Right, 9, 4, 33, 300},
-                      ConversionCase{"LeftNoSecondaryTable", Target::Left, 5, 0, 0, 1u << 20}),
+    ::testing::Values(ConversionCase{"LeftOneRecord", DriveSide::Left, 1, 2, 0, 1u << 20},
+                      ConversionCase{"RightOneRecord", DriveSide::Right, 1, 2, 0, 1u << 20},
+                      ConversionCase{"LeftNoRecords", DriveSide::Left, 0, 3, 5, 1u << 20},
+                      ConversionCase{"LeftManyRecordsBlocksOfARecord", DriveSide::Left, 9, 4, 33, 236},
+                      ConversionCase{"RightManyRecordsUnevenBlocks", DriveSide::Right, 9, 4, 33, 300},
+                      ConversionCase{"LeftNoSecondaryTable", DriveSide::Left, 5, 0, 0, 1u << 20}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // Another handle writes a byte between two side fields of a record already converted, while
@@ -165,13 +163,13 @@ TEST_F(ConversionTest, RecordOfTheFirstExampleGetsThreeOrOneWrites) {
     };
     const Bytes original = buildRoad(shape);
     writeBytes(folder.roadFile(), original);
-    convert(Target::Left);
+    convert(DriveSide::Left);
     Bytes left = readBytes(folder.roadFile());
     EXPECT_EQ(getFloat(left, 8 + 52), -1.0f);
     EXPECT_EQ(getFloat(left, 8 + 60), -2.0f);
     EXPECT_EQ(getFloat(left, 8 + 68), 0.0f);
     EXPECT_EQ(getFloat(left, 8 + 76), -3.0f);
-    convert(Target::Right);
+    convert(DriveSide::Right);
     Bytes right = readBytes(folder.roadFile());
     EXPECT_EQ(getFloat(right, 8 + 52), 1.0f);
     EXPECT_EQ(getFloat(right, 8 + 60), 2.0f);
@@ -180,7 +178,7 @@ TEST_F(ConversionTest, RecordOfTheFirstExampleGetsThreeOrOneWrites) {
 
 TEST_F(ConversionTest, EmptyFileWritesNothingAndStillBeeps) {
     writeBytes(folder.roadFile(), {});
-    convert(Target::Left);
+    convert(DriveSide::Left);
     EXPECT_EQ(std::filesystem::file_size(folder.roadFile()), 0u);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(progress.calls,
@@ -200,7 +198,7 @@ TEST_P(TruncatedConversion, ConvertsWhatIsThereAndKeepsTheLength) {
     const Bytes original(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(GetParam()));
     writeBytes(folder.roadFile(), original);
 
-    convert(Target::Left);
+    convert(DriveSide::Left);
 
     Bytes expected = original;
     for (std::int32_t record = 0; record < 3; ++record)
@@ -226,7 +224,7 @@ TEST_F(ConversionTest, CountBeyondTheLastAddressableRecordIsRefusedBeforeAnyWrit
         writeBytes(folder.roadFile(), bytes);
         progress.calls.clear();
         try {
-            convert(Target::Left);
+            convert(DriveSide::Left);
             ADD_FAILURE() << "converted with count " << count;
         } catch (const RoadError& error) {
             EXPECT_EQ(error.kind(), ErrorKind::Overflow);
@@ -243,7 +241,7 @@ TEST_F(ConversionTest, NegativeCountWalksNothing) {
     Bytes bytes = buildRoad({});
     putInt32(bytes, L::PrimaryCountOffset, -4);
     writeBytes(folder.roadFile(), bytes);
-    convert(Target::Left);
+    convert(DriveSide::Left);
     EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), bytes));
     EXPECT_EQ(progress.calls.front(), (ProgressCall{ProgressCall::Max, -5}));
     EXPECT_EQ(beeps, 1);

@@ -3,10 +3,13 @@
 // Builds "road.bin" contents for tests, tools and the benchmark: real layouts with every
 // byte that Quillet does not own filled with seeded noise, so that a stray write shows.
 
+#include "road_layout.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace quillet::testing {
@@ -29,14 +32,12 @@ Bytes buildRoad(const RoadShape& shape);
 
 // The file the editor's and both windows' tests start on: six records at 90 km/h, on one side or on
 // none.
-enum class Side { Right, Left, None };
-
-inline RoadShape shapeFor(Side side) {
+inline RoadShape shapeFor(std::optional<DriveSide> side) {
     RoadShape shape;
     shape.primaryCount = 6;
     shape.secondaryCount = 4;
     shape.storedSpeed = static_cast<float>(90 / 2.9);
-    const float sign = side == Side::Right ? 1.0f : side == Side::Left ? -1.0f : 0.0f;
+    const float sign = side == DriveSide::Right ? 1.0f : side == DriveSide::Left ? -1.0f : 0.0f;
     shape.side = [sign](std::int32_t, int field) {
         return sign * (1.0f + static_cast<float>(field));
     };

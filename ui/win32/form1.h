@@ -1,11 +1,12 @@
 #pragma once
 
 #include "bar_progress.h"
+#include "dpi.h"
 #include "editor.h"
 #include "form_description.h"
 #include "gdi_objects.h"
+#include "keyboard.h"
 #include "locale_number_text.h"
-#include "program_folder.h"
 #include "road_file.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -14,12 +15,14 @@
 #include <windows.h>
 
 #include <array>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace quillet::win32 {
+
+// The error message box, owned by `owner`.
+void showError(HWND owner, const std::string& message);
 
 // The program's one window on Windows: the side of the road, the traffic speed, and a
 // progress bar. Every change goes straight into road.bin; there is nothing to save.
@@ -28,15 +31,12 @@ namespace quillet::win32 {
 // not pass its children's notifications on, so Windows dialogs keep them side by side.
 // They are made in tab order, which Windows takes from the order of creation, each label
 // just before the box it names.
-// The error message box, owned by `owner`.
-void showError(HWND owner, const std::string& message);
-
 class Form1 final : public EditorWindow {
 public:
     // How the window tells the user about a failed operation; replaceable for tests.
     using ErrorReporter = std::function<void(HWND owner, const std::string& message)>;
 
-    explicit Form1(RoadLocation location);
+    explicit Form1(RoadLocation location, DpiSource dpiSource = DpiSource());
     ~Form1() override;
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
@@ -48,6 +48,7 @@ public:
     void Show();
 
     HWND window() const { return window_; }
+    // A control by its name in the description, or the window itself for Form1.
     HWND control(form::Id id) const;
     int dpi() const { return dpi_; }
 
@@ -59,9 +60,7 @@ public:
     // EditorWindow: messages, and a restart with the rights a change needs
     void showMessage(const std::string& message) override;
     bool askYesNo(const std::string& question) override;
-    bool canRestartAsAdministrator() const override {
-        return !runningUnderWine() && !runningElevated();
-    }
+    bool canRestartAsAdministrator() const override;
     bool restartAsAdministrator() override;
     // EditorWindow: the controls
     void showSide(std::optional<DriveSide> side) override;
@@ -72,22 +71,10 @@ public:
     void beep() override { beep_(); }
     void close() override { ::DestroyWindow(window_); }
 
-    HWND Frame1 = nullptr;
-    HWND Frame2 = nullptr;
-    HWND Option1 = nullptr;
-    HWND Option2 = nullptr;
-    HWND Text1 = nullptr;
-    HWND Text2 = nullptr;
-    HWND Label1 = nullptr;
-    HWND Command1 = nullptr;
-    HWND ProgressBar1 = nullptr;
-
 private:
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam);
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK optionProcedure(HWND option, UINT message, WPARAM wParam, LPARAM lParam,
-                                            UINT_PTR, DWORD_PTR self);
     void onCommand(HWND from, int code);
     LRESULT onControlColour(HDC dc, HWND from, bool editable);
     void onDrawItem(const DRAWITEMSTRUCT& item);
@@ -105,6 +92,7 @@ private:
 
     LocaleNumberText numbers_;
     Editor editor_;
+    DpiSource dpiSource_;
     HWND window_ = nullptr;
     std::array<HWND, form::Controls.size()> controls_{};
     FontHandle captionFont_;
@@ -113,19 +101,8 @@ private:
     ErrorReporter reportError_;
     std::function<void()> beep_;
     int dpi_ = 96;
-    // The option button that has the focus without a press of the mouse or of Space since.
-    HWND focusedOnly_ = nullptr;
+    FocusWithoutPress focusWithoutPress_;
     bool quitOnDestroy_ = false;
 };
-
-// Runs the program's message loop until its window is gone; Tab and the arrow keys move
-// between the controls as in a dialog.
-int runMessageLoop(HWND window);
-
-// The whole program: its window on the road.bin in `folder` (by default its own) until the
-// window is closed. A failure that keeps the window from showing is reported, and ends the
-// program with the status 1.
-int runProgram(std::function<std::filesystem::path()> folder = programFolder,
-               const Form1::ErrorReporter& report = showError);
 
 } // namespace quillet::win32

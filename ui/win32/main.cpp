@@ -1,4 +1,4 @@
-#include "form1.h"
+#include "program.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     return quillet::win32::runProgram();

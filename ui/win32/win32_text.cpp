@@ -29,4 +29,10 @@ std::string toUtf8(std::wstring_view utf16) {
     return text;
 }
 
+std::wstring windowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)), L'\0');
+    ::GetWindowTextW(window, text.data(), static_cast<int>(text.size() + 1));
+    return text;
+}
+
 } // namespace quillet::win32

@@ -1,5 +1,10 @@
 #pragma once
 
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
 #include <string>
 #include <string_view>
 
@@ -8,5 +13,8 @@ namespace quillet::win32 {
 // The core speaks UTF-8; Windows speaks UTF-16. Both ways without loss.
 std::wstring toUtf16(std::string_view utf8);
 std::string toUtf8(std::wstring_view utf16);
+
+// The caption or text of a window or control.
+std::wstring windowText(HWND window);
 
 } // namespace quillet::win32

@@ -25,7 +25,7 @@ using namespace quillet;
 using namespace quillet::testing;
 namespace L = quillet::layout;
 
-Q_DECLARE_METATYPE(quillet::testing::Side)
+Q_DECLARE_METATYPE(quillet::DriveSide)
 
 class Form1Test : public QObject {
     Q_OBJECT
@@ -66,21 +66,21 @@ private slots:
     void cleanup() { form.reset(); }
 
     void clickingASideConvertsTheFile_data() {
-        QTest::addColumn<Side>("from");
-        QTest::newRow("left-hand drive on a right-hand file") << Side::Right;
-        QTest::newRow("right-hand drive on a left-hand file") << Side::Left;
+        QTest::addColumn<DriveSide>("from");
+        QTest::newRow("left-hand drive on a right-hand file") << DriveSide::Right;
+        QTest::newRow("right-hand drive on a left-hand file") << DriveSide::Left;
     }
     void clickingASideConvertsTheFile() {
-        QFETCH(Side, from);
+        QFETCH(DriveSide, from);
         startOn(buildRoad(shapeFor(from)));
         beeps = 0;
         QSignalSpy values(form->ProgressBar1, &QProgressBar::valueChanged);
-        QRadioButton* target = from == Side::Right ? form->Option1 : form->Option2;
-        QRadioButton* other = from == Side::Right ? form->Option2 : form->Option1;
+        QRadioButton* target = from == DriveSide::Right ? form->Option1 : form->Option2;
+        QRadioButton* other = from == DriveSide::Right ? form->Option2 : form->Option1;
 
         QTest::mouseClick(target, Qt::LeftButton);
 
-        QVERIFY(onDisk() == buildRoad(shapeFor(from == Side::Right ? Side::Left : Side::Right)));
+        QVERIFY(onDisk() == buildRoad(shapeFor(from == DriveSide::Right ? DriveSide::Left : DriveSide::Right)));
         QVERIFY(target->isChecked());
         QVERIFY(!other->isChecked());
         QCOMPARE(beeps, 1);
@@ -98,7 +98,7 @@ private slots:
     }
 
     void speedBoxTakesThreeCharacters() {
-        startOn(buildRoad(shapeFor(Side::Right)));
+        startOn(buildRoad(shapeFor(DriveSide::Right)));
         form->Text2->clear();
         QTest::keyClicks(form->Text2, QStringLiteral("1234"));
         QCOMPARE(form->Text2->text(), QStringLiteral("123"));
@@ -106,7 +106,7 @@ private slots:
 
     // The limit is on typing only: a faster speed stored in the file shows in full.
     void speedBoxShowsAFourDigitSpeedFromTheFile() {
-        RoadShape fast = shapeFor(Side::None);
+        RoadShape fast = shapeFor(std::nullopt);
         fast.storedSpeed = static_cast<float>(1450 / 2.9);
         startOn(buildRoad(fast));
         QCOMPARE(form->Text2->text(), QStringLiteral("1450"));
@@ -129,12 +129,12 @@ private slots:
     }
 
     void changeWritesEverySpeed() {
-        startOn(buildRoad(shapeFor(Side::Right)));
+        startOn(buildRoad(shapeFor(DriveSide::Right)));
         beeps = 0;
         form->Text2->setText(QStringLiteral("120"));
         QTest::mouseClick(form->Command1, Qt::LeftButton);
 
-        RoadShape expected = shapeFor(Side::Right);
+        RoadShape expected = shapeFor(DriveSide::Right);
         expected.storedSpeed = static_cast<float>(120 / 2.9);
         QVERIFY(onDisk() == buildRoad(expected));
         QCOMPARE(form->ProgressBar1->maximum(), 10);
@@ -149,7 +149,7 @@ private slots:
     }
 
     void windowIsTheFixedClassicWindow() {
-        startOn(buildRoad(shapeFor(Side::Right)));
+        startOn(buildRoad(shapeFor(DriveSide::Right)));
         QCOMPARE(form->windowTitle(), QStringLiteral("Quillet 0.1 for KESTREL"));
         QCOMPARE(form->size(), QSize(ClientWidth, ClientHeight));
         QCOMPARE(form->minimumSize(), form->maximumSize());
@@ -176,14 +176,14 @@ private slots:
         QFETCH(QString, control);
         QFETCH(QRect, rect);
         QFETCH(QString, parent);
-        startOn(buildRoad(shapeFor(Side::Right)));
+        startOn(buildRoad(shapeFor(DriveSide::Right)));
         QWidget* widget = controls().at(control);
         QCOMPARE(widget->geometry(), rect);
         QCOMPARE(widget->parentWidget(), controls().at(parent));
     }
 
     void noCaptionIsClipped() {
-        startOn(buildRoad(shapeFor(Side::Right)));
+        startOn(buildRoad(shapeFor(DriveSide::Right)));
         for (QRadioButton* option : {form->Option1, form->Option2}) {
             QStyleOptionButton style;
             style.initFrom(option);
@@ -227,7 +227,7 @@ private slots:
         QFETCH(QString, control);
         QFETCH(int, role);
         QFETCH(QString, name);
-        startOn(buildRoad(shapeFor(Side::Right)));
+        startOn(buildRoad(shapeFor(DriveSide::Right)));
         QWidget* widget = controls().at(control);
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         QVERIFY(accessible);
@@ -240,7 +240,7 @@ private slots:
     // A damaged count can put most progress values past the maximum; they are throttled
     // like the rest, so the event loop runs a few times a frame, not once a record.
     void progressPastTheMaximumIsThrottled() {
-        RoadShape shape = shapeFor(Side::None);
+        RoadShape shape = shapeFor(std::nullopt);
         shape.primaryCount = 5000;
         shape.secondaryCount = 0;
         Bytes bytes = buildRoad(shape);
@@ -261,7 +261,7 @@ private slots:
 
     // The option buttons form one tab stop, as a group of them does, even with none selected.
     void tabOrderFollowsTheTabIndexes() {
-        startOn(buildRoad(shapeFor(Side::None)));
+        startOn(buildRoad(shapeFor(std::nullopt)));
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QCOMPARE(QApplication::focusWidget(), form->Option2);
@@ -292,7 +292,7 @@ private slots:
     }
     void inputDuringARunWaitsForItsEnd() {
         QFETCH(bool, closeWindow);
-        RoadShape big = shapeFor(Side::Right);
+        RoadShape big = shapeFor(DriveSide::Right);
         big.primaryCount = 20'000;
         const Bytes original = buildRoad(big);
         writeBytes(folder->roadFile(), original);
@@ -317,7 +317,7 @@ private slots:
             QCOMPARE(beeps, 1);
             QVERIFY(!form->isVisible());
             RoadShape left = big;
-            left.side = shapeFor(Side::Left).side;
+            left.side = shapeFor(DriveSide::Left).side;
             QVERIFY(onDisk() == buildRoad(left));
         } else {
             // Had the second run started inside the first, the file would be mixed.

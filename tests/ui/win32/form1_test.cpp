@@ -3,7 +3,7 @@
 
 #include "dpi.h"
 #include "failing_storage.h"
-#include "form1.h"
+#include "program.h"
 #include "road_image.h"
 #include "road_layout.h"
 #include "same_bytes.h"
@@ -51,17 +51,18 @@ protected:
     std::filesystem::path roadFile() const { return roadFilePath(folder); }
     Bytes onDisk() const { return readBytes(roadFile()); }
 
-    void makeForm(FileOptions options = {}) {
-        form = std::make_unique<win32::Form1>(RoadLocation(folder, std::move(options)));
+    void makeForm(FileOptions options = {}, win32::DpiSource dpi = win32::DpiSource()) {
+        form = std::make_unique<win32::Form1>(RoadLocation(folder, std::move(options)), dpi);
         form->setErrorReporter(
             [this](HWND, const std::string& message) { messages.push_back(message); });
         form->setBeep([this] { ++beeps; });
         // Every range and position the bar is given, in order.
-        ::SetWindowSubclass(form->ProgressBar1, recordBar, 0, reinterpret_cast<DWORD_PTR>(this));
+        ::SetWindowSubclass(form->control(form::Id::ProgressBar1), recordBar, 0,
+                            reinterpret_cast<DWORD_PTR>(this));
     }
-    void startOn(const Bytes& bytes) {
+    void startOn(const Bytes& bytes, win32::DpiSource dpi = win32::DpiSource()) {
         writeBytes(roadFile(), bytes);
-        makeForm();
+        makeForm({}, dpi);
         ASSERT_TRUE(form->Form_Load());
         form->Show();
         pump();
@@ -84,7 +85,8 @@ protected:
     }
     std::string speedText() const { return form->speedText(); }
     void setSpeedText(const wchar_t* text) {
-        ::SendMessageW(form->Text2, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+        ::SendMessageW(form->control(form::Id::Text2), WM_SETTEXT, 0,
+                       reinterpret_cast<LPARAM>(text));
     }
     void click(HWND control) {
         ::SendMessageW(control, BM_CLICK, 0, 0);
@@ -105,10 +107,12 @@ protected:
         return form->window();
     }
     int barPosition() const {
-        return static_cast<int>(::SendMessageW(form->ProgressBar1, PBM_GETPOS, 0, 0));
+        return static_cast<int>(
+            ::SendMessageW(form->control(form::Id::ProgressBar1), PBM_GETPOS, 0, 0));
     }
     int barMaximum() const {
-        return static_cast<int>(::SendMessageW(form->ProgressBar1, PBM_GETRANGE, FALSE, 0));
+        return static_cast<int>(
+            ::SendMessageW(form->control(form::Id::ProgressBar1), PBM_GETRANGE, FALSE, 0));
     }
 
     Picture picture() const {
@@ -156,20 +160,23 @@ protected:
     int beeps = 0;
 };
 
-class Win32Conversion : public Win32Window, public ::testing::WithParamInterface<Side> {};
+class Win32Conversion : public Win32Window, public ::testing::WithParamInterface<DriveSide> {};
 
 TEST_P(Win32Conversion, ClickingASideConvertsTheFile) {
-    const Side from = GetParam();
+    const DriveSide from = GetParam();
     startOn(buildRoad(shapeFor(from)));
     beeps = 0;
     barPositions.clear();
-    HWND target = from == Side::Right ? form->Option1 : form->Option2;
-    HWND other = from == Side::Right ? form->Option2 : form->Option1;
+    HWND target = from == DriveSide::Right ? form->control(form::Id::Option1)
+                                           : form->control(form::Id::Option2);
+    HWND other = from == DriveSide::Right ? form->control(form::Id::Option2)
+                                          : form->control(form::Id::Option1);
 
     click(target);
 
-    EXPECT_TRUE(
-        sameBytes(onDisk(), buildRoad(shapeFor(from == Side::Right ? Side::Left : Side::Right))));
+    EXPECT_TRUE(sameBytes(
+        onDisk(),
+        buildRoad(shapeFor(from == DriveSide::Right ? DriveSide::Left : DriveSide::Right))));
     EXPECT_TRUE(checked(target));
     EXPECT_FALSE(checked(other));
     EXPECT_EQ(beeps, 1);
@@ -186,32 +193,32 @@ TEST_P(Win32Conversion, ClickingASideConvertsTheFile) {
     EXPECT_EQ(beeps, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sides, Win32Conversion, ::testing::Values(Side::Right, Side::Left),
-                         [](const auto& row) {
-                             return row.param == Side::Right ? "LeftHandOnARightHandFile"
-                                                             : "RightHandOnALeftHandFile";
+INSTANTIATE_TEST_SUITE_P(Sides, Win32Conversion,
+                         ::testing::Values(DriveSide::Right, DriveSide::Left), [](const auto& row) {
+                             return row.param == DriveSide::Right ? "LeftHandOnARightHandFile"
+                                                                  : "RightHandOnALeftHandFile";
                          });
 
 TEST_F(Win32Window, SpeedBoxTakesThreeTypedCharactersAndShowsLongerSpeedsInFull) {
-    RoadShape fast = shapeFor(Side::None);
+    RoadShape fast = shapeFor(std::nullopt);
     fast.storedSpeed = static_cast<float>(1450 / 2.9);
     startOn(buildRoad(fast));
     EXPECT_EQ(speedText(), "1450");
-    ::SendMessageW(form->Text2, EM_SETSEL, 4, 4);
-    ::SendMessageW(form->Text2, WM_CHAR, L'5', 0);
+    ::SendMessageW(form->control(form::Id::Text2), EM_SETSEL, 4, 4);
+    ::SendMessageW(form->control(form::Id::Text2), WM_CHAR, L'5', 0);
     EXPECT_EQ(speedText(), "1450");
     setSpeedText(L"");
     for (const wchar_t typed : {L'1', L'2', L'3', L'4'})
-        ::SendMessageW(form->Text2, WM_CHAR, typed, 0);
+        ::SendMessageW(form->control(form::Id::Text2), WM_CHAR, typed, 0);
     EXPECT_EQ(speedText(), "123");
 }
 
 TEST_F(Win32Window, ChangeWritesEverySpeed) {
-    startOn(buildRoad(shapeFor(Side::Right)));
+    startOn(buildRoad(shapeFor(DriveSide::Right)));
     beeps = 0;
     setSpeedText(L"120");
-    click(form->Command1);
-    RoadShape expected = shapeFor(Side::Right);
+    click(form->control(form::Id::Command1));
+    RoadShape expected = shapeFor(DriveSide::Right);
     expected.storedSpeed = static_cast<float>(120 / 2.9);
     EXPECT_TRUE(sameBytes(onDisk(), buildRoad(expected)));
     EXPECT_EQ(barMaximum(), 10);
@@ -221,7 +228,7 @@ TEST_F(Win32Window, ChangeWritesEverySpeed) {
     EXPECT_TRUE(messages.empty());
     // A failure reaches the user through the window's message.
     setSpeedText(L"abc");
-    click(form->Command1);
+    click(form->control(form::Id::Command1));
     EXPECT_EQ(messages.size(), 1u);
 }
 
@@ -241,7 +248,7 @@ LRESULT CALLBACK refuseCreation(int code, WPARAM wParam, LPARAM lParam) {
 class Win32Refused : public Win32Window, public ::testing::WithParamInterface<const wchar_t*> {};
 
 TEST_P(Win32Refused, EndsTheProgramWithAMessage) {
-    const Bytes original = buildRoad(shapeFor(Side::Left));
+    const Bytes original = buildRoad(shapeFor(DriveSide::Left));
     writeBytes(roadFile(), original);
     refusedClass = GetParam();
     const HHOOK hook = ::SetWindowsHookExW(WH_CBT, refuseCreation, nullptr, ::GetCurrentThreadId());
@@ -264,17 +271,17 @@ INSTANTIATE_TEST_SUITE_P(Classes, Win32Refused, ::testing::Values(L"QuilletForm1
 
 // One record: the conversion's maximum is 0, which shows an empty bar.
 TEST_F(Win32Window, MaximumOfZeroShowsAnEmptyBar) {
-    RoadShape one = shapeFor(Side::Right);
+    RoadShape one = shapeFor(DriveSide::Right);
     one.primaryCount = 1;
     startOn(buildRoad(one));
-    click(form->Option1);
+    click(form->control(form::Id::Option1));
     EXPECT_EQ(barMaximum(), 1);
     EXPECT_EQ(barPosition(), 0);
     EXPECT_EQ(beeps, 2);
 }
 
 TEST_F(Win32Window, IsTheFixedWindowOfTheLayout) {
-    startOn(buildRoad(shapeFor(Side::Right)));
+    startOn(buildRoad(shapeFor(DriveSide::Right)));
     ASSERT_EQ(form->dpi(), 96);
     wchar_t title[64];
     ::GetWindowTextW(form->window(), title, 64);
@@ -292,22 +299,18 @@ TEST_F(Win32Window, IsTheFixedWindowOfTheLayout) {
     EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
     EXPECT_TRUE(::SendMessageW(form->window(), WM_GETICON, ICON_BIG, 0) ||
                 ::GetClassLongPtrW(form->window(), GCLP_HICON));
-    EXPECT_EQ(::SendMessageW(form->Text2, EM_GETLIMITTEXT, 0, 0), 3);
-    EXPECT_TRUE(::GetWindowLongPtrW(form->Text1, GWL_STYLE) & ES_READONLY);
+    EXPECT_EQ(::SendMessageW(form->control(form::Id::Text2), EM_GETLIMITTEXT, 0, 0), 3);
+    EXPECT_TRUE(::GetWindowLongPtrW(form->control(form::Id::Text1), GWL_STYLE) & ES_READONLY);
 }
 
 // Where Windows has no per-window dots per inch (7, 8 and 8.1) the layout is the same, at the
 // system's.
 class Win32Layout : public Win32Window,
-                    public ::testing::WithParamInterface<std::tuple<ExpectedPlace, bool>> {
-protected:
-    ~Win32Layout() override { win32::usePerWindowDpi(true); }
-};
+                    public ::testing::WithParamInterface<std::tuple<ExpectedPlace, bool>> {};
 
 TEST_P(Win32Layout, ControlStandsWhereTheLayoutSays) {
     const auto& [place, perWindowDpi] = GetParam();
-    win32::usePerWindowDpi(perWindowDpi);
-    startOn(buildRoad(shapeFor(Side::Right)));
+    startOn(buildRoad(shapeFor(DriveSide::Right)), win32::DpiSource(perWindowDpi));
     RECT client;
     ::GetClientRect(form->window(), &client);
     EXPECT_EQ(client.right, ClientWidth);
@@ -331,8 +334,8 @@ INSTANTIATE_TEST_SUITE_P(Controls, Win32Layout,
                          });
 
 TEST_F(Win32Window, KeyboardMovesAsInADialog) {
-    startOn(buildRoad(shapeFor(Side::Right)));
-    ASSERT_EQ(::GetFocus(), form->Option2);
+    startOn(buildRoad(shapeFor(DriveSide::Right)));
+    ASSERT_EQ(::GetFocus(), form->control(form::Id::Option2));
     for (const char* expected : TabStopsAfterOption2) {
         key(::GetFocus(), VK_TAB);
         EXPECT_EQ(::GetFocus(), named(expected)) << expected;
@@ -340,9 +343,9 @@ TEST_F(Win32Window, KeyboardMovesAsInADialog) {
     // An arrow moves to the other side's button, and so chooses that side.
     beeps = 0;
     key(::GetFocus(), VK_DOWN);
-    EXPECT_EQ(::GetFocus(), form->Option1);
-    EXPECT_TRUE(checked(form->Option1));
-    EXPECT_TRUE(sameBytes(onDisk(), buildRoad(shapeFor(Side::Left))));
+    EXPECT_EQ(::GetFocus(), form->control(form::Id::Option1));
+    EXPECT_TRUE(checked(form->control(form::Id::Option1)));
+    EXPECT_TRUE(sameBytes(onDisk(), buildRoad(shapeFor(DriveSide::Left))));
     EXPECT_EQ(beeps, 1);
 }
 
@@ -361,24 +364,25 @@ LRESULT CALLBACK clickOnFocus(HWND button, UINT message, WPARAM wParam, LPARAM l
 // With no side in the file, the keyboard reaches the side buttons, and focus alone converts
 // nothing: Space chooses.
 TEST_F(Win32Window, KeyboardChoosesASideWhenTheFileHasNone) {
-    const Bytes original = buildRoad(shapeFor(Side::None));
+    const Bytes original = buildRoad(shapeFor(std::nullopt));
     writeBytes(roadFile(), original);
     makeForm();
-    for (HWND option : {form->Option1, form->Option2})
+    for (HWND option : {form->control(form::Id::Option1), form->control(form::Id::Option2)})
         ::SetWindowSubclass(option, clickOnFocus, 1, 0);
     ASSERT_TRUE(form->Form_Load());
     form->Show();
     pump();
-    ASSERT_EQ(::GetFocus(), form->Option2);
+    ASSERT_EQ(::GetFocus(), form->control(form::Id::Option2));
     for (const char* expected : TabStopsAfterOption2) {
         key(::GetFocus(), VK_TAB);
         EXPECT_EQ(::GetFocus(), named(expected)) << expected;
     }
-    EXPECT_FALSE(checked(form->Option1) || checked(form->Option2));
+    EXPECT_FALSE(checked(form->control(form::Id::Option1)) ||
+                 checked(form->control(form::Id::Option2)));
     EXPECT_EQ(beeps, 0);
-    key(form->Option2, VK_SPACE);
-    key(form->Option2, VK_SPACE, WM_KEYUP);
-    EXPECT_TRUE(checked(form->Option2));
+    key(form->control(form::Id::Option2), VK_SPACE);
+    key(form->control(form::Id::Option2), VK_SPACE, WM_KEYUP);
+    EXPECT_TRUE(checked(form->control(form::Id::Option2)));
     EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(messages.empty());
     // Zero side fields carry no side: the conversion leaves them, and every byte, as it was.
@@ -387,7 +391,7 @@ TEST_F(Win32Window, KeyboardChoosesASideWhenTheFileHasNone) {
 
 // The colours of the layout, read back from the window's own pixels.
 TEST_F(Win32Window, ColoursShow) {
-    startOn(buildRoad(shapeFor(Side::Right)));
+    startOn(buildRoad(shapeFor(DriveSide::Right)));
     const Picture shown = picture();
     const auto count = [&](const char* control, COLORREF colour) {
         const RECT rect = placeOf(named(control));
@@ -452,7 +456,7 @@ Strokes strokesIn(const Picture& shown, const RECT& rect, int backgroundGreen) {
 
 TEST_P(Win32Fonts, CaptionsAreBoldAndTextScales) {
     const int dpi = GetParam();
-    startOn(buildRoad(shapeFor(Side::Right)));
+    startOn(buildRoad(shapeFor(DriveSide::Right)));
     RECT window;
     ::GetWindowRect(form->window(), &window);
     ::SendMessageW(form->window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
@@ -460,18 +464,18 @@ TEST_P(Win32Fonts, CaptionsAreBoldAndTextScales) {
     pump();
     ASSERT_EQ(form->dpi(), dpi);
     const Picture shown = picture();
-    RECT button = placeOf(form->Command1);
+    RECT button = placeOf(form->control(form::Id::Command1));
     // Inside the button's edge and focus marks.
     const int inset = ::MulDiv(5, dpi, 96);
     ::InflateRect(&button, -inset, -inset);
     const int face = static_cast<int>(GetGValue(::GetSysColor(COLOR_BTNFACE)));
     // The caption of the frame alone, inside its gap in the frame's border.
-    const RECT frame = placeOf(form->Frame1);
+    const RECT frame = placeOf(form->control(form::Id::Frame1));
     const RECT caption{frame.left + ::MulDiv(8, dpi, 96), frame.top,
                        frame.left + ::MulDiv(36, dpi, 96), frame.top + ::MulDiv(14, dpi, 96)};
     const Strokes traffic = strokesIn(shown, caption, face);
     const Strokes change = strokesIn(shown, button, form::ChangeGreen.green);
-    const Strokes unit = strokesIn(shown, placeOf(form->Label1), face);
+    const Strokes unit = strokesIn(shown, placeOf(form->control(form::Id::Label1)), face);
     const std::string found = "strokes " + std::to_string(traffic.width) + ", " +
                               std::to_string(change.width) + " and " + std::to_string(unit.width) +
                               " px, captions " + std::to_string(traffic.rows) + " and " +
@@ -498,7 +502,7 @@ class Win32Busy : public Win32Window, public ::testing::WithParamInterface<bool>
 
 TEST_P(Win32Busy, InputDuringARunWaitsForItsEnd) {
     const bool closeWindow = GetParam();
-    RoadShape big = shapeFor(Side::Right);
+    RoadShape big = shapeFor(DriveSide::Right);
     big.primaryCount = 20'000;
     const Bytes original = buildRoad(big);
     writeBytes(roadFile(), original);
@@ -514,27 +518,27 @@ TEST_P(Win32Busy, InputDuringARunWaitsForItsEnd) {
             if (closeWindow) {
                 ::PostMessageW(form->window(), WM_CLOSE, 0, 0);
             } else {
-                ::PostMessageW(form->Option2, BM_CLICK, 0, 0);
-                ::PostMessageW(form->Option1, BM_CLICK, 0, 0);
+                ::PostMessageW(form->control(form::Id::Option2), BM_CLICK, 0, 0);
+                ::PostMessageW(form->control(form::Id::Option1), BM_CLICK, 0, 0);
             }
         }
     };
-    click(form->Option1);
+    click(form->control(form::Id::Option1));
     ASSERT_TRUE(interrupted);
     if (closeWindow) {
         EXPECT_EQ(beeps, 1);
         EXPECT_EQ(form->window(), nullptr);
         RoadShape left = big;
-        left.side = shapeFor(Side::Left).side;
+        left.side = shapeFor(DriveSide::Left).side;
         EXPECT_TRUE(sameBytes(onDisk(), buildRoad(left)));
     } else {
         // Had a run started inside another, the file would be mixed; had a click been
         // dropped, fewer beeps.
         EXPECT_EQ(beeps, 3);
-        EXPECT_TRUE(checked(form->Option1));
-        EXPECT_FALSE(checked(form->Option2));
+        EXPECT_TRUE(checked(form->control(form::Id::Option1)));
+        EXPECT_FALSE(checked(form->control(form::Id::Option2)));
         RoadShape left = big;
-        left.side = shapeFor(Side::Left).side;
+        left.side = shapeFor(DriveSide::Left).side;
         EXPECT_TRUE(sameBytes(onDisk(), buildRoad(left)));
     }
 }

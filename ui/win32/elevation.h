@@ -1,0 +1,18 @@
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+namespace quillet::win32 {
+
+// Whether starting Quillet again as administrator could help: not under Wine, where rights
+// come from Linux, nor where it already runs as administrator.
+bool canRestartAsAdministrator();
+
+// Starts Quillet again with administrator rights, Windows asking the user first. False where
+// it did not start, also when the user said no.
+bool restartAsAdministrator(HWND owner);
+
+} // namespace quillet::win32
