@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
-#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,23 +44,22 @@ namespace detail {
 class PageAlignedBytes {
 public:
     static constexpr std::size_t Alignment = 4096;
+    // Over-allocated and aligned by hand: the aligned forms of new need C runtime functions
+    // that not every Windows Quillet runs on is sure to have.
     explicit PageAlignedBytes(std::size_t size)
-        : bytes_(static_cast<std::byte*>(::operator new (size, std::align_val_t{Alignment}))),
-          size_(size) {
-        std::fill(bytes_.get(), bytes_.get() + size, std::byte{0});
-    }
-    std::byte* data() const { return bytes_.get(); }
+        : storage_(std::make_unique<std::byte[]>(size + Alignment - 1)),
+          bytes_(storage_.get() +
+                 (Alignment - reinterpret_cast<std::uintptr_t>(storage_.get()) % Alignment) %
+                     Alignment),
+          size_(size) {}
+    std::byte* data() const { return bytes_; }
     std::size_t size() const { return size_; }
     std::byte* begin() const { return data(); }
     std::byte* end() const { return data() + size_; }
 
 private:
-    struct Release {
-        void operator()(std::byte* bytes) const {
-            ::operator delete (bytes, std::align_val_t{Alignment});
-        }
-    };
-    std::unique_ptr<std::byte, Release> bytes_;
+    std::unique_ptr<std::byte[]> storage_;
+    std::byte* bytes_;
     std::size_t size_;
 };
 
