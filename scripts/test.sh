@@ -55,7 +55,7 @@ fi
 
 step "Quillet.exe and the Windows tests, under Wine"
 cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_WERROR=ON >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_WERROR=ON -DQUILLET_BUILD_BENCH=ON >/dev/null
 cmake --build build/windows -j "$jobs"
 # Quillet.exe must start on every Windows from 7 SP1 on: it imports only functions on the list.
 imports=$(scripts/windows-imports.sh build/windows/ui/win32/Quillet.exe)
@@ -72,8 +72,9 @@ if [ -n "$unexpected" ]; then
   exit 1
 fi
 echo "Quillet.exe imports only functions that Windows 7 SP1 has."
-scripts/run-under-wine.sh build/windows/tests/core_tests.exe --gtest_brief=1
-scripts/run-under-wine.sh --display build/windows/tests/ui/win32/win32_window_tests.exe \
+# Limited in time, as every ctest entry is: a hang fails the run.
+timeout 600 scripts/run-under-wine.sh build/windows/tests/core_tests.exe --gtest_brief=1
+timeout 600 scripts/run-under-wine.sh --display build/windows/tests/ui/win32/win32_window_tests.exe \
   --gtest_brief=1
 
 printf '\nAll tests passed.\n'

@@ -108,9 +108,9 @@ TEST_P(EditorStart, ShowsTheFileOrSaysWhyNot) {
     const StartCase& row = GetParam();
     Bytes bytes = road(row.side, row.mixed);
     if (row.trouble == Trouble::NegativeCount)
-        putInt32(bytes, L::PrimaryCountOffset, -3);
+        putInt32(bytes, format::CountOffset, -3);
     if (row.trouble == Trouble::HugeCount)
-        putInt32(bytes, L::PrimaryCountOffset, 9'099'507);
+        putInt32(bytes, format::CountOffset, 9'099'507);
     std::unique_ptr<RefusedWrites> refused;
     if (row.trouble == Trouble::Refused) {
         refused = std::make_unique<RefusedWrites>(row.refusal, folder.path(), bytes);
@@ -277,8 +277,8 @@ TEST_P(EditorRun, WritesOrSaysWhyNot) {
     RoadShape shape = shapeFor(DriveSide::Right);
     writeBytes(folder.roadFile(), buildRoad(shape));
     FailingTransfer failing{Transfer::Write, 3};
-    FileOptions options{
-        layout::PrimaryRecordSize}; // one record a block: the third write is half-way
+    FileOptions options{static_cast<std::size_t>(
+        format::PrimaryRecordSize)}; // one record a block: the third write is half-way
     if (row.cause == Cause::FailingWrite)
         options.storage = std::ref(failing);
     make(options);

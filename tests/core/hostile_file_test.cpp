@@ -34,7 +34,7 @@ Bytes withCount(std::int32_t primaryCount) {
     shape.primaryCount = 2;
     shape.secondaryCount = 1;
     Bytes bytes = buildRoad(shape);
-    putInt32(bytes, L::PrimaryCountOffset, primaryCount);
+    putInt32(bytes, format::CountOffset, primaryCount);
     return bytes;
 }
 

@@ -37,9 +37,18 @@ const float NaN = std::numeric_limits<float>::quiet_NaN();
 float mixedSide(std::int32_t record, int field) {
     if (record % 4 >= 2)
         return record % 2 == 0 ? 0.0f : -0.0f;
-    static const float values[L::SideFieldCount] = {
+    static const float values[format::SideFieldOffsets.size()] = {
         1, -2, 0, 3, -0.0f, NaN, 4.5f, -7, 1e-40f, -1e-40f, 3e38f, -3e38f, 8, -8, 0.25f, -0.25f};
     return values[field] * (record % 2 == 0 ? 1.0f : -1.0f);
+}
+
+// Every record on the right-hand side but for one field, a different one in each record, so
+// that each lane of the record loop must catch its own.
+float oneLeftHandField(std::int32_t record, int field) {
+    return (field == record % 16 ? -1.0f : 1.0f) * (2.0f + static_cast<float>(field));
+}
+float oneRightHandField(std::int32_t record, int field) {
+    return -oneLeftHandField(record, field);
 }
 
 struct ConversionCase {
@@ -49,6 +58,7 @@ struct ConversionCase {
     std::int32_t secondaryCount;
     std::size_t trailingBytes;
     std::size_t blockSize;
+    float (*side)(std::int32_t record, int field) = mixedSide;
 };
 void PrintTo(const ConversionCase& row, std::ostream* out) {
     *out << row.name;
@@ -61,14 +71,14 @@ public:
         shape.primaryCount = param.primaryCount;
         shape.secondaryCount = param.secondaryCount;
         shape.trailingBytes = param.trailingBytes;
-        shape.side = mixedSide;
+        shape.side = param.side;
         writeBytes(folder.roadFile(), buildRoad(shape));
 
         convert(param.target, param.blockSize);
 
         RoadShape expected = shape;
         expected.side = [&](std::int32_t record, int field) {
-            const float value = mixedSide(record, field);
+            const float value = param.side(record, field);
             const bool flip = param.target == DriveSide::Left ? value > 0 : value < 0;
             return flip ? -value : value;
         };
@@ -95,12 +105,17 @@ TEST_P(Conversion, FlipsOnlyTheSideFieldsOfTheWrongSign) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, Conversion,
-    ::testing::Values(ConversionCase{"LeftOneRecord", DriveSide::Left, 1, 2, 0, 1u << 20},
-                      ConversionCase{"RightOneRecord", DriveSide::Right, 1, 2, 0, 1u << 20},
-                      ConversionCase{"LeftNoRecords", DriveSide::Left, 0, 3, 5, 1u << 20},
-                      ConversionCase{"LeftManyRecordsBlocksOfARecord", DriveSide::Left, 9, 4, 33, 236},
-                      ConversionCase{"RightManyRecordsUnevenBlocks", DriveSide::Right, 9, 4, 33, 300},
-                      ConversionCase{"LeftNoSecondaryTable", DriveSide::Left, 5, 0, 0, 1u << 20}),
+    ::testing::Values(
+        ConversionCase{"LeftOneRecord", DriveSide::Left, 1, 2, 0, 1u << 20},
+        ConversionCase{"RightOneRecord", DriveSide::Right, 1, 2, 0, 1u << 20},
+        ConversionCase{"LeftNoRecords", DriveSide::Left, 0, 3, 5, 1u << 20},
+        ConversionCase{"LeftManyRecordsBlocksOfARecord", DriveSide::Left, 9, 4, 33, 236},
+        ConversionCase{"RightManyRecordsUnevenBlocks", DriveSide::Right, 9, 4, 33, 300},
+        ConversionCase{"LeftNoSecondaryTable", DriveSide::Left, 5, 0, 0, 1u << 20},
+        ConversionCase{"RightOneWrongFieldARecord", DriveSide::Right, 40, 1, 0, 1u << 20,
+                       oneLeftHandField},
+        ConversionCase{"LeftOneWrongFieldARecord", DriveSide::Left, 40, 1, 0, 1u << 20,
+                       oneRightHandField}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // Another handle writes a byte between two side fields of a record already converted, while
@@ -117,7 +132,8 @@ public:
         other.WriteFloat32(static_cast<std::int32_t>(ForeignOffset) + 1, ForeignValue);
         other.close();
     }
-    static constexpr std::int64_t ForeignOffset = L::PrimaryTableOffset + L::FirstSideOffset + 4;
+    static constexpr std::int64_t ForeignOffset =
+        format::PrimaryTableOffset + format::SideFieldOffsets[0] + 4;
     static constexpr float ForeignValue = 9.5f;
 
 private:
@@ -194,6 +210,10 @@ class TruncatedConversion : public ConversionTest,
 TEST_P(TruncatedConversion, ConvertsWhatIsThereAndKeepsTheLength) {
     RoadShape shape;
     shape.primaryCount = 3;
+    // Zeros among the fields, the cut record's too: they carry no side and stay as they are.
+    shape.side = [](std::int32_t, int field) {
+        return field % 4 == 1 ? 0.0f : 1.5f + static_cast<float>(field);
+    };
     const Bytes whole = buildRoad(shape);
     const Bytes original(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(GetParam()));
     writeBytes(folder.roadFile(), original);
@@ -202,9 +222,9 @@ TEST_P(TruncatedConversion, ConvertsWhatIsThereAndKeepsTheLength) {
 
     Bytes expected = original;
     for (std::int32_t record = 0; record < 3; ++record)
-        for (const auto offset : L::SideFieldOffsets) {
+        for (const auto offset : format::SideFieldOffsets) {
             const auto at = primaryFieldOffset(record, offset);
-            if (at + 4 <= static_cast<std::int64_t>(expected.size()))
+            if (at + 4 <= static_cast<std::int64_t>(expected.size()) && getFloat(expected, at) > 0)
                 putFloat(expected, at, -getFloat(expected, at));
         }
     EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), expected));
@@ -220,7 +240,7 @@ TEST_F(ConversionTest, CountBeyondTheLastAddressableRecordIsRefusedBeforeAnyWrit
     for (const std::int32_t count : {9'099'507, std::numeric_limits<std::int32_t>::max(),
                                      std::numeric_limits<std::int32_t>::min()}) {
         Bytes bytes = buildRoad({});
-        putInt32(bytes, L::PrimaryCountOffset, count);
+        putInt32(bytes, format::CountOffset, count);
         writeBytes(folder.roadFile(), bytes);
         progress.calls.clear();
         try {
@@ -239,7 +259,7 @@ TEST_F(ConversionTest, CountBeyondTheLastAddressableRecordIsRefusedBeforeAnyWrit
 
 TEST_F(ConversionTest, NegativeCountWalksNothing) {
     Bytes bytes = buildRoad({});
-    putInt32(bytes, L::PrimaryCountOffset, -4);
+    putInt32(bytes, format::CountOffset, -4);
     writeBytes(folder.roadFile(), bytes);
     convert(DriveSide::Left);
     EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), bytes));

@@ -95,8 +95,14 @@ class StartupSpeed : public StartupTest, public ::testing::WithParamInterface<Sp
 
 TEST_P(StartupSpeed, ShowsTheRoundedKmh) {
     RoadShape shape;
+    shape.primaryCount = 6;
     shape.storedSpeed = GetParam().stored;
-    writeBytes(folder.roadFile(), buildRoad(shape));
+    Bytes bytes = buildRoad(shape);
+    // Only the probe, record 3, holds the speed to show.
+    for (const std::int32_t record : {0, 1, 2, 4, 5})
+        putFloat(bytes, primaryFieldOffset(record, format::PrimarySpeedOffset),
+                 1000.0f + static_cast<float>(record));
+    writeBytes(folder.roadFile(), bytes);
     read();
     EXPECT_EQ(view.speedText, GetParam().shown);
 }
@@ -139,8 +145,8 @@ class StartupBadCount : public StartupTest, public ::testing::WithParamInterface
 TEST_P(StartupBadCount, IsRefusedWithoutChangingTheFile) {
     Bytes bytes = buildRoad({});
     // A side-less probe, so that no conversion runs before the count is read.
-    putFloat(bytes, L::SideProbePosition - 1, 0.0f);
-    putInt32(bytes, L::PrimaryCountOffset, GetParam().primaryCount);
+    putFloat(bytes, format::SideProbeOffset, 0.0f);
+    putInt32(bytes, format::CountOffset, GetParam().primaryCount);
     writeBytes(folder.roadFile(), bytes);
     try {
         read();
@@ -161,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StartupTest, CountLargerThanTheFileReadsZerosBeyondIt) {
     Bytes bytes = buildRoad({});
-    putFloat(bytes, L::SideProbePosition - 1, 0.0f);
-    putInt32(bytes, L::PrimaryCountOffset, 1000);
+    putFloat(bytes, format::SideProbeOffset, 0.0f);
+    putInt32(bytes, format::CountOffset, 1000);
     writeBytes(folder.roadFile(), bytes);
     const EditorState state = read();
     EXPECT_EQ(state.PrimaryCount, 1000);

@@ -1,6 +1,5 @@
 #include "road_image.h"
 #include "road_file.h"
-#include "road_layout.h"
 
 #include <bit>
 #include <fstream>
@@ -9,16 +8,16 @@
 
 namespace quillet::testing {
 
-namespace L = quillet::layout;
+namespace F = quillet::testing::format;
 
 std::int64_t primaryFieldOffset(std::int32_t record, std::int32_t offsetInRecord) {
-    return L::PrimaryTableOffset + std::int64_t{L::PrimaryRecordSize} * record + offsetInRecord;
+    return F::PrimaryTableOffset + F::PrimaryRecordSize * record + offsetInRecord;
 }
 
 std::int64_t secondaryFieldOffset(std::int32_t primaryCount, std::int32_t record,
                                   std::int32_t offsetInRecord) {
-    return primaryFieldOffset(primaryCount, L::FieldSize) +
-           std::int64_t{L::SecondaryRecordSize} * record + offsetInRecord;
+    // The secondary table follows the 4-byte secondary count.
+    return primaryFieldOffset(primaryCount, 4) + F::SecondaryRecordSize * record + offsetInRecord;
 }
 
 void putInt32(Bytes& bytes, std::int64_t offset, std::int32_t value) {
@@ -50,18 +49,16 @@ Bytes buildRoad(const RoadShape& shape) {
     std::mt19937 noise(shape.seed);
     for (auto& byte : bytes)
         byte = static_cast<std::byte>(noise());
-    putInt32(bytes, L::PrimaryCountOffset, shape.primaryCount);
+    putInt32(bytes, F::CountOffset, shape.primaryCount);
     for (std::int32_t record = 0; record < shape.primaryCount; ++record) {
-        putFloat(bytes, primaryFieldOffset(record, L::PrimarySpeedOffset), shape.storedSpeed);
-        for (int field = 0; field < L::SideFieldCount; ++field)
-            putFloat(
-                bytes,
-                primaryFieldOffset(record, L::SideFieldOffsets[static_cast<std::size_t>(field)]),
-                shape.side(record, field));
+        putFloat(bytes, primaryFieldOffset(record, F::PrimarySpeedOffset), shape.storedSpeed);
+        for (std::size_t field = 0; field < F::SideFieldOffsets.size(); ++field)
+            putFloat(bytes, primaryFieldOffset(record, F::SideFieldOffsets[field]),
+                     shape.side(record, static_cast<int>(field)));
     }
     putInt32(bytes, primaryFieldOffset(shape.primaryCount, 0), shape.secondaryCount);
     for (std::int32_t record = 0; record < shape.secondaryCount; ++record)
-        putFloat(bytes, secondaryFieldOffset(shape.primaryCount, record, L::SecondarySpeedOffset),
+        putFloat(bytes, secondaryFieldOffset(shape.primaryCount, record, F::SecondarySpeedOffset),
                  shape.storedSpeed);
     return bytes;
 }

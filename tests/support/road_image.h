@@ -5,6 +5,7 @@
 
 #include "road_layout.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,22 @@
 namespace quillet::testing {
 
 using Bytes = std::vector<std::byte>;
+
+// The file format as a reader of it writes it down, in numbers of its own and not from
+// Quillet's layout: an offset wrong there must fail the tests, not pass them.
+namespace format {
+inline constexpr std::int64_t CountOffset = 4;
+inline constexpr std::int64_t PrimaryTableOffset = 8;
+inline constexpr std::int64_t PrimaryRecordSize = 236;
+inline constexpr std::int64_t SecondaryRecordSize = 24;
+inline constexpr std::int32_t PrimarySpeedOffset = 16;
+inline constexpr std::int32_t SecondarySpeedOffset = 12;
+inline constexpr std::array<std::int32_t, 16> SideFieldOffsets = {
+    52, 60, 68, 76, 104, 112, 120, 128, 156, 164, 172, 180, 208, 216, 224, 232};
+// Field 3 of primary record 1, and the speed of primary record 3.
+inline constexpr std::int64_t SideProbeOffset = 320;
+inline constexpr std::int64_t SpeedProbeOffset = 732;
+} // namespace format
 
 struct RoadShape {
     std::int32_t primaryCount = 4;
