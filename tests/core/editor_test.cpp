@@ -85,7 +85,7 @@ struct EditorTest : ::testing::Test {
     std::unique_ptr<Editor> editor;
 };
 
-enum class Trouble { None, Missing, Folder, Device, NegativeCount, HugeCount, Refused };
+enum class Trouble { None, Missing, NegativeCount, HugeCount, Refused };
 
 struct StartCase {
     const char* name;
@@ -116,14 +116,6 @@ TEST_P(EditorStart, ShowsTheFileOrSaysWhyNot) {
         refused = std::make_unique<RefusedWrites>(row.refusal, folder.path(), bytes);
         if (!refused->active())
             GTEST_SKIP() << refused->whyNot();
-    } else if (row.trouble == Trouble::Folder) {
-        std::filesystem::create_directory(folder.roadFile());
-    } else if (row.trouble == Trouble::Device) {
-#ifdef _WIN32
-        GTEST_SKIP() << "no device files here";
-#else
-        std::filesystem::create_symlink("/dev/null", folder.roadFile());
-#endif
     } else if (row.trouble != Trouble::Missing) {
         writeBytes(folder.roadFile(), bytes);
     }
@@ -148,8 +140,7 @@ TEST_P(EditorStart, ShowsTheFileOrSaysWhyNot) {
     if (row.trouble == Trouble::Missing) {
         EXPECT_FALSE(std::filesystem::exists(folder.roadFile()));
     }
-    if (row.trouble == Trouble::Folder || row.trouble == Trouble::Device ||
-        row.trouble == Trouble::Missing)
+    if (row.trouble == Trouble::Missing)
         return;
     // A file already on the probe's side is converted to it without a change.
     EXPECT_TRUE(sameBytes(onDisk(), bytes));
@@ -178,14 +169,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 .trouble = Trouble::Missing,
                                 .loads = false,
                                 .inMessage = "cannot find"},
-                      StartCase{.name = "RoadBinIsAFolder",
-                                .trouble = Trouble::Folder,
-                                .loads = false,
-                                .inMessage = "is a folder"},
-                      StartCase{.name = "RoadBinLinksToADevice",
-                                .trouble = Trouble::Device,
-                                .loads = false,
-                                .inMessage = "not a regular file"},
                       StartCase{.name = "NegativeRecordCount",
                                 .trouble = Trouble::NegativeCount,
                                 .loads = false,

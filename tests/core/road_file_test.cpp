@@ -32,29 +32,43 @@ TEST(RoadFilePath, IsTheFolderASeparatorAndRoadBin) {
 #endif
 }
 
-TEST(RoadFileOpen, MissingFileIsReportedAndNotCreated) {
+// What cannot be a road file is refused at the open, with what it is; nothing is created.
+struct OpenCase {
+    const char* name;
+    const char* linkTo; // nullptr: nothing there; "": a folder; else a link to this
+    ErrorKind kind;
+    const char* inMessage;
+};
+class RoadFileOpen : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(RoadFileOpen, RefusesWhatIsNoRoadFile) {
+    const OpenCase& row = GetParam();
     TempFolder folder;
+    if (row.linkTo && !*row.linkTo)
+        std::filesystem::create_directory(folder.roadFile());
+    else if (row.linkTo)
+        std::filesystem::create_symlink(row.linkTo, folder.roadFile());
     try {
         RoadFile file(RoadLocation{folder.path()});
-        FAIL() << "opened a missing file";
+        FAIL() << "opened it";
     } catch (const RoadError& error) {
-        EXPECT_EQ(error.kind(), ErrorKind::FileNotFound);
-        EXPECT_NE(std::string(error.what()).find(displayPath(folder.roadFile())),
-                  std::string::npos);
+        EXPECT_EQ(error.kind(), row.kind);
+        EXPECT_NE(std::string(error.what()).find(row.inMessage), std::string::npos);
     }
-    EXPECT_FALSE(std::filesystem::exists(folder.roadFile()));
+    EXPECT_EQ(std::filesystem::exists(folder.roadFile()), row.linkTo != nullptr);
 }
 
-TEST(RoadFileOpen, FolderNamedRoadBinIsRefused) {
-    TempFolder folder;
-    std::filesystem::create_directory(folder.roadFile());
-    try {
-        RoadFile file(RoadLocation{folder.path()});
-        FAIL() << "opened a folder";
-    } catch (const RoadError& error) {
-        EXPECT_EQ(error.kind(), ErrorKind::FileAccess);
-    }
-}
+const OpenCase OpenCases[] = {
+    {"Missing", nullptr, ErrorKind::FileNotFound, "road.bin. Put Quillet"},
+    {"Folder", "", ErrorKind::FileAccess, "is a folder"},
+#ifndef _WIN32
+    {"DevNull", "/dev/null", ErrorKind::FileAccess, "not a regular file"},
+    {"DevFull", "/dev/full", ErrorKind::FileAccess, "not a regular file"},
+    {"DevZero", "/dev/zero", ErrorKind::FileAccess, "not a regular file"},
+#endif
+};
+INSTANTIATE_TEST_SUITE_P(Files, RoadFileOpen, ::testing::ValuesIn(OpenCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(RoadFileRead, EmptyFileReadsAsZeros) {
     TempFolder folder;
@@ -238,26 +252,6 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(row.param).name) + "Block" +
                std::to_string(std::get<1>(row.param));
     });
-
-#ifndef _WIN32
-class DeviceLink : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(DeviceLink, IsRefusedAsNotARoadFile) {
-    TempFolder folder;
-    std::filesystem::create_symlink(GetParam(), folder.roadFile());
-    try {
-        RoadFile file(RoadLocation{folder.path()});
-        FAIL() << "opened " << GetParam();
-    } catch (const RoadError& error) {
-        EXPECT_EQ(error.kind(), ErrorKind::FileAccess);
-        EXPECT_NE(std::string(error.what()).find("not a regular file"), std::string::npos);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Devices, DeviceLink,
-                         ::testing::Values("/dev/null", "/dev/full", "/dev/zero"),
-                         [](const auto& row) { return std::string(row.param + 5); });
-#endif
 
 struct RefusalCase {
     const char* name;

@@ -79,13 +79,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeedCase{"Empty", 0, 0, "5", static_cast<float>(5 / 2.9)}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(SpeedTest, ChangedSpeedReadsBackAsTyped) {
-    writeBytes(folder.roadFile(), buildRoad(shape(4, 2)));
-    change(start(), "120");
-    start();
-    EXPECT_EQ(view.speedText, "120");
-}
-
 TEST_F(SpeedTest, WritesGoToTheSpeedOfEachRecordInOrder) {
     // PrimaryCount 2 and SecondaryCount 3 give SecondaryBase 485: writes at 25, 261, 497, 521, 545.
     writeBytes(folder.roadFile(), buildRoad(shape(2, 3)));

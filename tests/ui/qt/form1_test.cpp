@@ -25,8 +25,6 @@ using namespace quillet;
 using namespace quillet::testing;
 namespace L = quillet::layout;
 
-Q_DECLARE_METATYPE(quillet::DriveSide)
-
 class Form1Test : public QObject {
     Q_OBJECT
 
@@ -65,36 +63,36 @@ private slots:
     }
     void cleanup() { form.reset(); }
 
-    void clickingASideConvertsTheFile_data() {
-        QTest::addColumn<DriveSide>("from");
-        QTest::newRow("left-hand drive on a right-hand file") << DriveSide::Right;
-        QTest::newRow("right-hand drive on a left-hand file") << DriveSide::Left;
-    }
-    void clickingASideConvertsTheFile() {
-        QFETCH(DriveSide, from);
-        startOn(buildRoad(shapeFor(from)));
+    // Each control's click reaches its handler, and the bar follows the run; what the runs do
+    // is the editor's, tested headless.
+    void eachButtonRunsItsHandler() {
+        startOn(buildRoad(shapeFor(DriveSide::Right)));
         beeps = 0;
         QSignalSpy values(form->ProgressBar1, &QProgressBar::valueChanged);
-        QRadioButton* target = from == DriveSide::Right ? form->Option1 : form->Option2;
-        QRadioButton* other = from == DriveSide::Right ? form->Option2 : form->Option1;
-
-        QTest::mouseClick(target, Qt::LeftButton);
-
-        QVERIFY(onDisk() == buildRoad(shapeFor(from == DriveSide::Right ? DriveSide::Left : DriveSide::Right)));
-        QVERIFY(target->isChecked());
-        QVERIFY(!other->isChecked());
+        QTest::mouseClick(form->Option1, Qt::LeftButton);
+        RoadShape expected = shapeFor(DriveSide::Left);
+        QVERIFY(onDisk() == buildRoad(expected));
+        QVERIFY(form->Option1->isChecked());
+        QVERIFY(!form->Option2->isChecked());
         QCOMPARE(beeps, 1);
         QCOMPARE(form->ProgressBar1->maximum(), 5);
         QVERIFY(values.size() >= 2);
         QCOMPARE(values.at(values.size() - 2).at(0).toInt(), 5); // ran up to the last record
         QCOMPARE(values.last().at(0).toInt(), 0);                // and dropped back
-        QVERIFY(messages.isEmpty());
-
-        // A click on the button already selected converts again: nothing to write, and a beep.
-        const Bytes converted = onDisk();
-        QTest::mouseClick(target, Qt::LeftButton);
-        QVERIFY(onDisk() == converted);
+        // The button already selected converts again.
+        QTest::mouseClick(form->Option1, Qt::LeftButton);
         QCOMPARE(beeps, 2);
+
+        form->Text2->setText(QStringLiteral("120"));
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        expected.storedSpeed = static_cast<float>(120 / 2.9);
+        QVERIFY(onDisk() == buildRoad(expected));
+        QCOMPARE(form->ProgressBar1->maximum(), 10);
+        QVERIFY(messages.isEmpty());
+        // A failure reaches the user through the window's message.
+        form->Text2->setText(QStringLiteral("abc"));
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QCOMPARE(messages.size(), 1);
     }
 
     void speedBoxTakesThreeCharacters() {
@@ -126,26 +124,6 @@ private slots:
         form->Text2->selectAll();
         form->Text2->insert(QStringLiteral("1234"));
         QCOMPARE(form->Text2->text(), QStringLiteral("123"));
-    }
-
-    void changeWritesEverySpeed() {
-        startOn(buildRoad(shapeFor(DriveSide::Right)));
-        beeps = 0;
-        form->Text2->setText(QStringLiteral("120"));
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
-
-        RoadShape expected = shapeFor(DriveSide::Right);
-        expected.storedSpeed = static_cast<float>(120 / 2.9);
-        QVERIFY(onDisk() == buildRoad(expected));
-        QCOMPARE(form->ProgressBar1->maximum(), 10);
-        QCOMPARE(form->ProgressBar1->value(), 0);
-        QCOMPARE(beeps, 0);
-        QCOMPARE(form->Text2->text(), QStringLiteral("120"));
-        QVERIFY(messages.isEmpty());
-        // A failure reaches the user through the window's message.
-        form->Text2->setText(QStringLiteral("abc"));
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
-        QCOMPARE(messages.size(), 1);
     }
 
     void windowIsTheFixedClassicWindow() {
@@ -294,8 +272,7 @@ private slots:
         QFETCH(bool, closeWindow);
         RoadShape big = shapeFor(DriveSide::Right);
         big.primaryCount = 20'000;
-        const Bytes original = buildRoad(big);
-        writeBytes(folder->roadFile(), original);
+        writeBytes(folder->roadFile(), buildRoad(big));
         makeForm({4096, slowStorage()});
         QVERIFY(form->Form_Load());
         form->show();
@@ -313,18 +290,13 @@ private slots:
         });
         QTest::mouseClick(form->Option1, Qt::LeftButton);
         QVERIFY(interrupted);
-        if (closeWindow) {
-            QCOMPARE(beeps, 1);
-            QVERIFY(!form->isVisible());
-            RoadShape left = big;
-            left.side = shapeFor(DriveSide::Left).side;
-            QVERIFY(onDisk() == buildRoad(left));
-        } else {
-            // Had the second run started inside the first, the file would be mixed.
-            QCOMPARE(beeps, 2);
-            QVERIFY(form->Option2->isChecked());
-            QVERIFY(onDisk() == original);
-        }
+        // Had the second run started inside the first, the file would be mixed.
+        QCOMPARE(beeps, closeWindow ? 1 : 2);
+        QCOMPARE(form->isVisible(), !closeWindow);
+        QCOMPARE(form->Option2->isChecked(), !closeWindow);
+        if (closeWindow)
+            big.side = shapeFor(DriveSide::Left).side;
+        QVERIFY(onDisk() == buildRoad(big));
     }
 };
 

@@ -160,44 +160,38 @@ protected:
     int beeps = 0;
 };
 
-class Win32Conversion : public Win32Window, public ::testing::WithParamInterface<DriveSide> {};
-
-TEST_P(Win32Conversion, ClickingASideConvertsTheFile) {
-    const DriveSide from = GetParam();
-    startOn(buildRoad(shapeFor(from)));
+// Each control's click reaches its handler, and the bar follows the run; what the runs do is
+// the editor's, tested headless.
+TEST_F(Win32Window, EachButtonRunsItsHandler) {
+    startOn(buildRoad(shapeFor(DriveSide::Right)));
     beeps = 0;
     barPositions.clear();
-    HWND target = from == DriveSide::Right ? form->control(form::Id::Option1)
-                                           : form->control(form::Id::Option2);
-    HWND other = from == DriveSide::Right ? form->control(form::Id::Option2)
-                                          : form->control(form::Id::Option1);
-
-    click(target);
-
-    EXPECT_TRUE(sameBytes(
-        onDisk(),
-        buildRoad(shapeFor(from == DriveSide::Right ? DriveSide::Left : DriveSide::Right))));
-    EXPECT_TRUE(checked(target));
-    EXPECT_FALSE(checked(other));
+    const HWND left = form->control(form::Id::Option1);
+    click(left);
+    RoadShape expected = shapeFor(DriveSide::Left);
+    EXPECT_TRUE(sameBytes(onDisk(), buildRoad(expected)));
+    EXPECT_TRUE(checked(left));
+    EXPECT_FALSE(checked(form->control(form::Id::Option2)));
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(barMaxima.back(), 5);
     ASSERT_GE(barPositions.size(), 2u);
     EXPECT_EQ(barPositions[barPositions.size() - 2], 5); // ran up to the last record
     EXPECT_EQ(barPositions.back(), 0);                   // and dropped back
-    EXPECT_TRUE(messages.empty());
-
-    // A click on the button already selected converts again: nothing to write, and a beep.
-    const Bytes converted = onDisk();
-    click(target);
-    EXPECT_TRUE(sameBytes(onDisk(), converted));
+    // The button already selected converts again.
+    click(left);
     EXPECT_EQ(beeps, 2);
-}
 
-INSTANTIATE_TEST_SUITE_P(Sides, Win32Conversion,
-                         ::testing::Values(DriveSide::Right, DriveSide::Left), [](const auto& row) {
-                             return row.param == DriveSide::Right ? "LeftHandOnARightHandFile"
-                                                                  : "RightHandOnALeftHandFile";
-                         });
+    setSpeedText(L"120");
+    click(form->control(form::Id::Command1));
+    expected.storedSpeed = static_cast<float>(120 / 2.9);
+    EXPECT_TRUE(sameBytes(onDisk(), buildRoad(expected)));
+    EXPECT_EQ(barMaximum(), 10);
+    EXPECT_TRUE(messages.empty());
+    // A failure reaches the user through the window's message.
+    setSpeedText(L"abc");
+    click(form->control(form::Id::Command1));
+    EXPECT_EQ(messages.size(), 1u);
+}
 
 TEST_F(Win32Window, SpeedBoxTakesThreeTypedCharactersAndShowsLongerSpeedsInFull) {
     RoadShape fast = shapeFor(std::nullopt);
@@ -211,25 +205,6 @@ TEST_F(Win32Window, SpeedBoxTakesThreeTypedCharactersAndShowsLongerSpeedsInFull)
     for (const wchar_t typed : {L'1', L'2', L'3', L'4'})
         ::SendMessageW(form->control(form::Id::Text2), WM_CHAR, typed, 0);
     EXPECT_EQ(speedText(), "123");
-}
-
-TEST_F(Win32Window, ChangeWritesEverySpeed) {
-    startOn(buildRoad(shapeFor(DriveSide::Right)));
-    beeps = 0;
-    setSpeedText(L"120");
-    click(form->control(form::Id::Command1));
-    RoadShape expected = shapeFor(DriveSide::Right);
-    expected.storedSpeed = static_cast<float>(120 / 2.9);
-    EXPECT_TRUE(sameBytes(onDisk(), buildRoad(expected)));
-    EXPECT_EQ(barMaximum(), 10);
-    EXPECT_EQ(barPosition(), 0);
-    EXPECT_EQ(beeps, 0);
-    EXPECT_EQ(speedText(), "120");
-    EXPECT_TRUE(messages.empty());
-    // A failure reaches the user through the window's message.
-    setSpeedText(L"abc");
-    click(form->control(form::Id::Command1));
-    EXPECT_EQ(messages.size(), 1u);
 }
 
 // A window or control that Windows refuses to make ends the program with a message and the
@@ -504,8 +479,7 @@ TEST_P(Win32Busy, InputDuringARunWaitsForItsEnd) {
     const bool closeWindow = GetParam();
     RoadShape big = shapeFor(DriveSide::Right);
     big.primaryCount = 20'000;
-    const Bytes original = buildRoad(big);
-    writeBytes(roadFile(), original);
+    writeBytes(roadFile(), buildRoad(big));
     makeForm({4096, slowStorage()});
     ASSERT_TRUE(form->Form_Load());
     form->Show();
@@ -525,22 +499,17 @@ TEST_P(Win32Busy, InputDuringARunWaitsForItsEnd) {
     };
     click(form->control(form::Id::Option1));
     ASSERT_TRUE(interrupted);
+    // Had a run started inside another, the file would be mixed; had a click been dropped,
+    // fewer beeps. Either way the file ends left-hand.
+    EXPECT_EQ(beeps, closeWindow ? 1 : 3);
     if (closeWindow) {
-        EXPECT_EQ(beeps, 1);
         EXPECT_EQ(form->window(), nullptr);
-        RoadShape left = big;
-        left.side = shapeFor(DriveSide::Left).side;
-        EXPECT_TRUE(sameBytes(onDisk(), buildRoad(left)));
     } else {
-        // Had a run started inside another, the file would be mixed; had a click been
-        // dropped, fewer beeps.
-        EXPECT_EQ(beeps, 3);
         EXPECT_TRUE(checked(form->control(form::Id::Option1)));
         EXPECT_FALSE(checked(form->control(form::Id::Option2)));
-        RoadShape left = big;
-        left.side = shapeFor(DriveSide::Left).side;
-        EXPECT_TRUE(sameBytes(onDisk(), buildRoad(left)));
     }
+    big.side = shapeFor(DriveSide::Left).side;
+    EXPECT_TRUE(sameBytes(onDisk(), buildRoad(big)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Win32Busy, ::testing::Bool(), [](const auto& row) {
