@@ -83,18 +83,6 @@ void ReadWriteBackFloor(benchmark::State& state) {
     Floor<true>(state);
 }
 
-void SpeedChange(benchmark::State& state) {
-    const auto records = static_cast<std::int32_t>(state.range(0));
-    const RoadLocation location{roadFolder(records).path()};
-    NullProgress progress;
-    NullView view;
-    PlainNumberText numbers;
-    const EditorState editor = ReadStartupState(location, view, numbers);
-    for (auto _ : state)
-        ChangeSpeed(location, editor, view, numbers, progress);
-    setBytes(state, records);
-}
-
 void StartupReading(benchmark::State& state) {
     const auto records = static_cast<std::int32_t>(state.range(0));
     const RoadLocation location{roadFolder(records).path()};
@@ -194,8 +182,6 @@ void SpeedChangePastTheMaximum(benchmark::State& state) {
 }
 #endif
 
-// The fastest of the repetitions stands for each: on a shared machine the others mostly
-// measure the neighbours.
 // An operation against its floor on the same file, in pairs. The counter is the fastest
 // operation over the fastest floor.
 void againstFloor(benchmark::State& state, bool writeBack, const std::function<void()>& operation,
@@ -257,6 +243,8 @@ void sizes(benchmark::internal::Benchmark* bench) {
     bench->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Arg(3'000'000)->Unit(benchmark::kMillisecond);
     if (const char* large = std::getenv("QUILLET_BENCH_LARGE"); large && *large == '1')
         bench->Arg(9'000'000);
+    // The fastest of the repetitions stands for each: on a shared machine the others mostly
+    // measure the neighbours.
     bench->Repetitions(7)->ComputeStatistics("min", [](const std::vector<double>& times) {
         return *std::min_element(times.begin(), times.end());
     });
@@ -269,17 +257,13 @@ BENCHMARK(SpeedChangeAgainstWriteBackFloor)->Apply(sizes)->UseManualTime()->MinT
 #ifdef QUILLET_BENCH_WINDOW
 BENCHMARK(WindowWalkAgainstReadFloor)->Apply(sizes)->UseManualTime()->MinTime(2);
 BENCHMARK(WindowFlipAgainstWriteBackFloor)->Apply(sizes)->UseManualTime()->MinTime(2);
+BENCHMARK(WindowProgressOverhead)->Apply(sizes)->UseManualTime()->MinTime(2);
+BENCHMARK(ConvertThroughWindowProgress)->Apply(sizes);
+BENCHMARK(SpeedChangePastTheMaximum)->Apply(sizes);
 #endif
 BENCHMARK(ReadFloor)->Apply(sizes);
 BENCHMARK(ReadWriteBackFloor)->Apply(sizes);
-BENCHMARK(SpeedChange)->Apply(sizes);
 BENCHMARK(StartupReading)->Apply(sizes);
-#ifdef QUILLET_BENCH_WINDOW
-BENCHMARK(ConvertThroughWindowProgress)->Apply(sizes);
-BENCHMARK(SpeedChangePastTheMaximum)->Apply(sizes);
-// Enough pairs at every size for a steady median: at the default time a large file gets one.
-BENCHMARK(WindowProgressOverhead)->Apply(sizes)->UseManualTime()->MinTime(2);
-#endif
 
 // Keeps every result so that the run can end with ratios to its own baseline.
 class RatioReporter : public benchmark::ConsoleReporter {
