@@ -86,7 +86,7 @@ void measure(std::int32_t records) {
     SilentProgress progress;
     SpeedBox view;
     PlainNumberText numbers;
-    const EditorState state = ReadStartupState(location, view, numbers);
+    const EditorState state = readStartupState(location, view, numbers);
     const auto floor = [&](bool writeBack) {
         return [&, writeBack] { bench::floorPass(folder.roadFile(), writeBack); };
     };
@@ -97,10 +97,10 @@ void measure(std::int32_t records) {
     };
     std::printf("%d records (%.0f MB):\n", records, bytes / 1e6);
     report("walk", inPairs(right, floor(false), {}));
-    report("flip", inPairs([&] { ConvertToLeftHand(location, progress, [] {}); }, floor(true),
-                           right));
-    report("speed change",
-           inPairs([&] { ChangeSpeed(location, state, view, numbers, progress); }, floor(true), {}));
+    report("flip",
+           inPairs([&] { ConvertToLeftHand(location, progress, [] {}); }, floor(true), right));
+    report("speed change", inPairs([&] { changeSpeed(location, state, view, numbers, progress); },
+                                   floor(true), {}));
 }
 
 } // namespace

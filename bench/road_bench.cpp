@@ -89,7 +89,7 @@ void StartupReading(benchmark::State& state) {
     NullView view;
     PlainNumberText numbers;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadStartupState(location, view, numbers));
+        benchmark::DoNotOptimize(readStartupState(location, view, numbers));
 }
 
 double secondsOf(const std::function<void()>& run) {
@@ -175,9 +175,9 @@ void SpeedChangePastTheMaximum(benchmark::State& state) {
     quillet::ui::WindowProgress progress(bar.bar);
     NullView view;
     PlainNumberText numbers;
-    const EditorState editor = ReadStartupState(location, view, numbers);
+    const EditorState editor = readStartupState(location, view, numbers);
     for (auto _ : state)
-        ChangeSpeed(location, editor, view, numbers, progress);
+        changeSpeed(location, editor, view, numbers, progress);
     setBytes(state, records);
 }
 #endif
@@ -216,9 +216,9 @@ void SpeedChangeAgainstWriteBackFloor(benchmark::State& state) {
     NullProgress progress;
     NullView view;
     PlainNumberText numbers;
-    const EditorState editor = ReadStartupState(locationOf(state), view, numbers);
+    const EditorState editor = readStartupState(locationOf(state), view, numbers);
     againstFloor(state, true,
-                 [&] { ChangeSpeed(locationOf(state), editor, view, numbers, progress); });
+                 [&] { changeSpeed(locationOf(state), editor, view, numbers, progress); });
 }
 
 #ifdef QUILLET_BENCH_WINDOW

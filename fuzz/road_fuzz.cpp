@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PlainNumberText numbers;
     EditorState state;
     const bool started = guarded(input, folder.roadFile(),
-                                 [&] { state = ReadStartupState(location, view, numbers); });
+                                 [&] { state = readStartupState(location, view, numbers); });
     if (readBytes(folder.roadFile()).size() != input.size())
         violated("start-up changed the file's length");
 
@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Bytes before = readBytes(folder.roadFile());
         NullProgress progress;
         const bool done = guarded(before, folder.roadFile(),
-                                  [&] { ChangeSpeed(location, state, view, numbers, progress); });
+                                  [&] { changeSpeed(location, state, view, numbers, progress); });
         const Bytes after = readBytes(folder.roadFile());
         const Fields fields = speedFields(before, state);
         checkOnlyFieldsChanged(before, after, fields);

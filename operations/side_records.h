@@ -91,8 +91,8 @@ template <DriveSide target, std::size_t Lanes> inline bool allOfTheSide(const st
     typename V::Bits signs = target == DriveSide::Left ? ~typename V::Bits{} : typename V::Bits{};
 #pragma GCC unroll 8
     for (std::size_t load = 0; load < V::LoadCount; ++load)
-        signs =
-            target == DriveSide::Left ? signs & V::load(record, load) : signs | V::load(record, load);
+        signs = target == DriveSide::Left ? signs & V::load(record, load)
+                                          : signs | V::load(record, load);
     // The sign bits that differ from the side's: none for a record of the side.
     const typename V::Bits otherSide = target == DriveSide::Left ? ~signs : signs;
     return orOfLanes(otherSide & std::bit_cast<typename V::Bits>(V::fieldLanes()) & SignBit) == 0;

@@ -81,7 +81,7 @@ std::int32_t writeSpeeds(RoadFile& file, ProgressSink& progress, float speed,
 
 } // namespace
 
-void ChangeSpeed(const RoadLocation& location, const EditorState& state, EditorView& view,
+void changeSpeed(const RoadLocation& location, const EditorState& state, EditorView& view,
                  const NumberText& numbers, ProgressSink& progress) {
     // The text first: a typing slip must not touch the file or the progress bar.
     const float speed = storedSpeedFromText(view.GetSpeedText(), numbers);

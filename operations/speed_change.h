@@ -9,7 +9,7 @@ namespace quillet {
 // secondary record, at the positions the start-up reading found. The text is checked, the
 // file's counts are checked to be still those of `state` (FileChanged if not), and the file
 // is checked to hold every one of those fields, before anything is written.
-void ChangeSpeed(const RoadLocation& location, const EditorState& state, EditorView& view,
+void changeSpeed(const RoadLocation& location, const EditorState& state, EditorView& view,
                  const NumberText& numbers, ProgressSink& progress);
 
 } // namespace quillet

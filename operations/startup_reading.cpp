@@ -4,7 +4,7 @@
 
 namespace quillet {
 
-EditorState ReadStartupState(const RoadLocation& location, EditorView& view,
+EditorState readStartupState(const RoadLocation& location, EditorView& view,
                              const NumberText& numbers) {
     RoadFile file(location);
     const float sideProbe = file.ReadFloat32(layout::SideProbePosition);

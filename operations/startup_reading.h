@@ -8,7 +8,7 @@ namespace quillet {
 // Reads the file's side, speed and record counts into the window before it is shown.
 // A file that shows a side gets that side's button selected, which runs its conversion
 // while this reading's own handle stays open.
-EditorState ReadStartupState(const RoadLocation& location, EditorView& view,
+EditorState readStartupState(const RoadLocation& location, EditorView& view,
                              const NumberText& numbers);
 
 } // namespace quillet

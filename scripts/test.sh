@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test: the suite, the suite again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzer for about a minute, and
 # Quillet.exe cross-built for Windows with the core's and the Win32 window's suites run under
-# Wine. Exits non-zero on any failure.
+# Wine, and the release made, which fails unless two builds give the same Quillet.exe.
+# Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -76,5 +77,8 @@ echo "Quillet.exe imports only functions that Windows 7 SP1 has."
 timeout 600 scripts/run-under-wine.sh build/windows/tests/core_tests.exe --gtest_brief=1
 timeout 600 scripts/run-under-wine.sh --display build/windows/tests/ui/win32/win32_window_tests.exe \
   --gtest_brief=1
+
+step "The release: Quillet.exe built twice from clones at two paths, the same byte for byte"
+bash scripts/release.sh
 
 printf '\nAll tests passed.\n'

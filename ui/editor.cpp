@@ -34,7 +34,7 @@ Editor::Editor(RoadLocation location, EditorWindow& window, const NumberText& nu
 bool Editor::load() {
     loading_ = true;
     try {
-        state_ = ReadStartupState(location_, *this, numbers_);
+        state_ = readStartupState(location_, *this, numbers_);
     } catch (const std::exception& error) {
         loading_ = false;
         window_.resetProgress();
@@ -132,7 +132,7 @@ void Editor::convert(DriveSide side) {
 
 void Editor::changeSpeedNow() {
     try {
-        ChangeSpeed(location_, state_, *this, numbers_, window_.progress());
+        quillet::changeSpeed(location_, state_, *this, numbers_, window_.progress());
     } catch (const RoadError& error) {
         if (error.kind() != ErrorKind::FileChanged)
             throw;
@@ -143,7 +143,7 @@ void Editor::changeSpeedNow() {
 
 void Editor::readAgain() {
     SideOnly view;
-    state_ = ReadStartupState(location_, view, numbers_);
+    state_ = readStartupState(location_, view, numbers_);
     fileSide_ = view.side;
 }
 

@@ -77,12 +77,12 @@ TEST_P(HostileFile, EveryOperationCompletesOrIsRefusedCleanly) {
     writeBytes(folder.roadFile(), param.file());
     EditorState state;
     const bool started = expectOutcome(
-        [&] { state = ReadStartupState({folder.path()}, view, numbers); }, param.startup);
+        [&] { state = readStartupState({folder.path()}, view, numbers); }, param.startup);
     expectOutcome([&] { ConvertToLeftHand({folder.path()}, progress, [] {}); }, param.conversion);
     expectOutcome([&] { ConvertToRightHand({folder.path()}, progress, [] {}); }, param.conversion);
     if (started) {
         view.speedText = "70";
-        expectOutcome([&] { ChangeSpeed({folder.path()}, state, view, numbers, progress); },
+        expectOutcome([&] { changeSpeed({folder.path()}, state, view, numbers, progress); },
                       param.speed);
     }
 }

@@ -50,10 +50,10 @@ TEST_P(FolderName, HoldsAWorkingRoadFile) {
 
     FakeView view{RoadLocation(folder)};
     PlainNumberText numbers;
-    const EditorState state = ReadStartupState(RoadLocation(folder), view, numbers);
+    const EditorState state = readStartupState(RoadLocation(folder), view, numbers);
     view.speedText = "100";
     RecordingProgress progress;
-    ChangeSpeed(RoadLocation(folder), state, view, numbers, progress);
+    changeSpeed(RoadLocation(folder), state, view, numbers, progress);
 
     shape.storedSpeed = static_cast<float>(100 / 2.9);
     EXPECT_TRUE(sameBytes(readBytes(roadFilePath(folder)), buildRoad(shape)));

@@ -22,10 +22,10 @@ struct SpeedTest : ::testing::Test {
         result.side = [](std::int32_t, int) { return 0.0f; }; // no conversion at start-up
         return result;
     }
-    EditorState start() { return ReadStartupState({folder.path()}, view, numbers); }
+    EditorState start() { return readStartupState({folder.path()}, view, numbers); }
     void change(const EditorState& state, const std::string& text) {
         view.speedText = text;
-        ChangeSpeed({folder.path()}, state, view, numbers, progress);
+        changeSpeed({folder.path()}, state, view, numbers, progress);
     }
     TempFolder folder;
     FakeView view{{folder.path()}};

@@ -17,7 +17,7 @@ using namespace quillet::testing;
 namespace L = quillet::layout;
 
 struct StartupTest : ::testing::Test {
-    EditorState read() { return ReadStartupState({folder.path()}, view, numbers); }
+    EditorState read() { return readStartupState({folder.path()}, view, numbers); }
     TempFolder folder;
     FakeView view{{folder.path()}};
     PlainNumberText numbers;

@@ -37,7 +37,7 @@ protected:
             ConvertToLeftHand(location, progress, [] {});
         } else {
             view.speedText = "99";
-            ChangeSpeed(location, state, view, numbers, progress);
+            changeSpeed(location, state, view, numbers, progress);
         }
     }
     RoadShape shape() const {
@@ -66,7 +66,7 @@ TEST_P(WriteFault, StopsAtTheFailingTransferAndARerunFinishes) {
     const Bytes original = buildRoad(shape());
     const Bytes finished = expectedAfter();
     writeBytes(folder.roadFile(), original);
-    state = ReadStartupState({folder.path()}, view, numbers);
+    state = readStartupState({folder.path()}, view, numbers);
     writeBytes(folder.roadFile(), original); // undo the start-up conversion
 
     FailingTransfer counter{GetParam().failing};

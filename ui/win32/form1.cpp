@@ -286,7 +286,7 @@ bool Form1::Form_Load() {
     return editor_.load();
 }
 
-void Form1::Show() {
+void Form1::show() {
     ::ShowWindow(window_, SW_SHOW);
     ::UpdateWindow(window_);
     // The side the file has, or else the first tab stop.

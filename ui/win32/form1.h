@@ -45,7 +45,7 @@ public:
     // to be shown: the user has been told why, and exitStatus() says how the program ends.
     bool Form_Load();
     int exitStatus() const { return editor_.exitStatus(); }
-    void Show();
+    void show();
 
     HWND window() const { return window_; }
     // A control by its name in the description, or the window itself for Form1.

@@ -10,7 +10,7 @@ int runProgram(std::function<std::filesystem::path()> folder, const Form1::Error
         window.setQuitOnDestroy(true);
         if (!window.Form_Load())
             return window.exitStatus();
-        window.Show();
+        window.show();
         return runMessageLoop(window.window());
     } catch (const std::exception& error) {
         report(nullptr, error.what());

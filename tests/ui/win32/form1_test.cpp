@@ -64,7 +64,7 @@ protected:
         writeBytes(roadFile(), bytes);
         makeForm({}, dpi);
         ASSERT_TRUE(form->Form_Load());
-        form->Show();
+        form->show();
         pump();
     }
     static LRESULT CALLBACK recordBar(HWND bar, UINT message, WPARAM wParam, LPARAM lParam,
@@ -345,7 +345,7 @@ TEST_F(Win32Window, KeyboardChoosesASideWhenTheFileHasNone) {
     for (HWND option : {form->control(form::Id::Option1), form->control(form::Id::Option2)})
         ::SetWindowSubclass(option, clickOnFocus, 1, 0);
     ASSERT_TRUE(form->Form_Load());
-    form->Show();
+    form->show();
     pump();
     ASSERT_EQ(::GetFocus(), form->control(form::Id::Option2));
     for (const char* expected : TabStopsAfterOption2) {
@@ -482,7 +482,7 @@ TEST_P(Win32Busy, InputDuringARunWaitsForItsEnd) {
     writeBytes(roadFile(), buildRoad(big));
     makeForm({4096, slowStorage()});
     ASSERT_TRUE(form->Form_Load());
-    form->Show();
+    form->show();
     beeps = 0;
     bool interrupted = false;
     onPosition = [&](int position) {
