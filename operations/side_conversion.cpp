@@ -24,9 +24,6 @@ template <DriveSide target> inline void convertField(RoadFile& file, std::int32_
         file.WriteFloat32(position, value * -1.0f); // exact: cannot overflow
 }
 
-// Four lanes, 16 bytes: what every x86-64 processor has.
-constexpr std::size_t Lanes = 4;
-
 // A record that the end of the file cuts: a field cut by the end, or past it, is never
 // written, so that the file does not grow.
 template <DriveSide target>
@@ -75,7 +72,7 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
             const std::span<const std::byte> run = file.records(
                 recordPosition, layout::PrimaryRecordSize,
                 static_cast<std::int32_t>(std::min<std::int64_t>(count - record, wholeInFile)));
-            record = side_records::convertRun<target, Lanes>(file, progress, run, record);
+            record = side_records::convertRun<target>(file, progress, run, record);
         }
         file.close();
     } catch (const RoadError& error) {

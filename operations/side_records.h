@@ -14,121 +14,99 @@
 
 namespace quillet::side_records {
 
-namespace {
-
 constexpr std::uint32_t SignBit = 0x8000'0000u;
+
+// Vector extensions, so that the compiler picks the processor's vector instructions.
+using Floats = float __attribute__((vector_size(16)));
+using Bits = std::uint32_t __attribute__((vector_size(16)));
+using Mask = std::int32_t __attribute__((vector_size(16)));
 
 // Each group's four fields, 8 bytes apart, are the odd lanes of the 32 bytes from 4 bytes
 // before the group (starting there keeps the last group's load inside the record): two
-// 16-byte loads or one 32-byte load. Vector extensions, so that the compiler picks the
-// build's own vector instructions.
-// (Spelled out per size: the compiler takes no vector size from a template argument.)
-template <std::size_t Lanes> struct VectorTypes;
-template <> struct VectorTypes<4> {
-    using Floats = float __attribute__((vector_size(16)));
-    using Bits = std::uint32_t __attribute__((vector_size(16)));
-    using Mask = std::int32_t __attribute__((vector_size(16)));
-};
+// 16-byte loads.
+constexpr std::int32_t GroupLead = 4;
+constexpr std::size_t GroupBytes = 32;
+constexpr std::size_t LoadsPerGroup = GroupBytes / sizeof(Bits);
+constexpr std::size_t LoadCount = layout::SideGroupCount * LoadsPerGroup;
 
-template <std::size_t Lanes> struct SideLanes {
-    using Floats = typename VectorTypes<Lanes>::Floats;
-    using Bits = typename VectorTypes<Lanes>::Bits;
-    using Mask = typename VectorTypes<Lanes>::Mask;
+constexpr std::size_t loadStart(std::size_t load) {
+    return layout::FirstSideOffset + layout::SideGroupStride * (load / LoadsPerGroup) - GroupLead +
+           sizeof(Bits) * (load % LoadsPerGroup);
+}
+static_assert(loadStart(LoadsPerGroup - 1) + sizeof(Bits) ==
+              layout::FirstSideOffset + layout::SideFieldStride * (layout::SideFieldsPerGroup - 1) +
+                  layout::FieldSize);
+static_assert(loadStart(LoadCount - 1) + sizeof(Bits) ==
+              layout::LastSideOffset + layout::FieldSize);
 
-    static constexpr std::int32_t GroupLead = 4;
-    static constexpr std::size_t GroupBytes = 32;
-    static constexpr std::size_t LoadsPerGroup = GroupBytes / sizeof(Bits);
-    static constexpr std::size_t LoadCount = layout::SideGroupCount * LoadsPerGroup;
+// The odd lanes, which hold the fields; the even ones belong to other fields.
+constexpr Mask FieldLanes = {0, -1, 0, -1};
 
-    static constexpr std::size_t loadStart(std::size_t load) {
-        return layout::FirstSideOffset + layout::SideGroupStride * (load / LoadsPerGroup) -
-               GroupLead + sizeof(Bits) * (load % LoadsPerGroup);
-    }
-    static_assert(loadStart(LoadsPerGroup - 1) + sizeof(Bits) ==
-                  layout::FirstSideOffset +
-                      layout::SideFieldStride * (layout::SideFieldsPerGroup - 1) +
-                      layout::FieldSize);
-    static_assert(loadStart(LoadCount - 1) + sizeof(Bits) ==
-                  layout::LastSideOffset + layout::FieldSize);
-
-    // The odd lanes, which hold the fields; the even ones belong to other fields.
-    static Mask fieldLanes() {
-        Mask lanes{};
-        for (std::size_t lane = 1; lane < Lanes; lane += 2)
-            lanes[lane] = -1;
-        return lanes;
-    }
-    static Bits load(const std::byte* record, std::size_t load) {
-        Bits bits;
-        std::memcpy(&bits, record + loadStart(load), sizeof(bits));
-        return bits;
-    }
-};
+inline Bits load(const std::byte* record, std::size_t load) {
+    Bits bits;
+    std::memcpy(&bits, record + loadStart(load), sizeof(bits));
+    return bits;
+}
 // The lanes are the host's own floats: the file is little-endian, as are the hosts Quillet
 // builds for.
 static_assert(std::endian::native == std::endian::little);
 
-template <DriveSide target, std::size_t Lanes>
-inline typename SideLanes<Lanes>::Mask wrongLanes(typename SideLanes<Lanes>::Bits bits) {
-    using V = SideLanes<Lanes>;
-    const auto values = std::bit_cast<typename V::Floats>(bits);
-    const typename V::Mask wrong = target == DriveSide::Left ? values > 0 : values < 0;
-    return wrong & V::fieldLanes();
+template <DriveSide target> inline Mask wrongLanes(Bits bits) {
+    const auto values = std::bit_cast<Floats>(bits);
+    const Mask wrong = target == DriveSide::Left ? values > 0 : values < 0;
+    return wrong & FieldLanes;
 }
 
 // The OR of every lane, folded in halves within the vector registers (through memory, the
 // compiler's way with an array of words, it costs a store and reloads a record).
-inline std::uint32_t orOfLanes(VectorTypes<4>::Bits bits) {
-    const VectorTypes<4>::Bits pairs = bits | __builtin_shufflevector(bits, bits, 2, 3, 0, 1);
+inline std::uint32_t orOfLanes(Bits bits) {
+    const Bits pairs = bits | __builtin_shufflevector(bits, bits, 2, 3, 0, 1);
     return (pairs | __builtin_shufflevector(pairs, pairs, 1, 0, 3, 2))[0];
 }
 
 // Whether every field of a record has the sign of the side asked for (right-hand: no sign bit
 // set; left-hand: every one set), so that none can need a flip. Most records of a file pass:
 // the test is free of branches and stays in registers.
-template <DriveSide target, std::size_t Lanes> inline bool allOfTheSide(const std::byte* record) {
-    using V = SideLanes<Lanes>;
-    typename V::Bits signs = target == DriveSide::Left ? ~typename V::Bits{} : typename V::Bits{};
+template <DriveSide target> inline bool allOfTheSide(const std::byte* record) {
+    Bits signs = target == DriveSide::Left ? ~Bits{} : Bits{};
 #pragma GCC unroll 8
-    for (std::size_t load = 0; load < V::LoadCount; ++load)
-        signs = target == DriveSide::Left ? signs & V::load(record, load)
-                                          : signs | V::load(record, load);
+    for (std::size_t index = 0; index < LoadCount; ++index)
+        signs =
+            target == DriveSide::Left ? signs & load(record, index) : signs | load(record, index);
     // The sign bits that differ from the side's: none for a record of the side.
-    const typename V::Bits otherSide = target == DriveSide::Left ? ~signs : signs;
-    return orOfLanes(otherSide & std::bit_cast<typename V::Bits>(V::fieldLanes()) & SignBit) == 0;
+    const Bits otherSide = target == DriveSide::Left ? ~signs : signs;
+    return orOfLanes(otherSide & std::bit_cast<Bits>(FieldLanes) & SignBit) == 0;
 }
 
-template <DriveSide target, std::size_t Lanes> inline bool anyWrongField(const std::byte* record) {
-    using V = SideLanes<Lanes>;
-    typename V::Mask anyWrong{};
+template <DriveSide target> inline bool anyWrongField(const std::byte* record) {
+    Mask anyWrong{};
 #pragma GCC unroll 8
-    for (std::size_t load = 0; load < V::LoadCount; ++load)
-        anyWrong |= wrongLanes<target, Lanes>(V::load(record, load));
-    return orOfLanes(std::bit_cast<typename V::Bits>(anyWrong)) != 0;
+    for (std::size_t index = 0; index < LoadCount; ++index)
+        anyWrong |= wrongLanes<target>(load(record, index));
+    return orOfLanes(std::bit_cast<Bits>(anyWrong)) != 0;
 }
 
 // Flips the fields of the wrong side in place, in one pass.
-template <DriveSide target, std::size_t Lanes> inline void flipWrongFields(std::byte* record) {
-    using V = SideLanes<Lanes>;
+template <DriveSide target> inline void flipWrongFields(std::byte* record) {
 #pragma GCC unroll 8
-    for (std::size_t load = 0; load < V::LoadCount; ++load) {
-        typename V::Bits bits = V::load(record, load);
-        const typename V::Mask wrong = wrongLanes<target, Lanes>(bits);
+    for (std::size_t index = 0; index < LoadCount; ++index) {
+        Bits bits = load(record, index);
+        const Mask wrong = wrongLanes<target>(bits);
         // Exact: a flip is v × −1 for every value the test lets through (no zero, no NaN).
-        bits ^= std::bit_cast<typename V::Bits>(wrong) & SignBit;
-        std::memcpy(record + V::loadStart(load), &bits, sizeof(bits));
+        bits ^= std::bit_cast<Bits>(wrong) & SignBit;
+        std::memcpy(record + loadStart(index), &bits, sizeof(bits));
     }
 }
 
 // Whether a record that lies wholly inside the file has a field of the wrong side. Most do
 // not, and the signs alone tell.
-template <DriveSide target, std::size_t Lanes> inline bool needsFlip(const std::byte* record) {
-    return !allOfTheSide<target, Lanes>(record) && anyWrongField<target, Lanes>(record);
+template <DriveSide target> inline bool needsFlip(const std::byte* record) {
+    return !allOfTheSide<target>(record) && anyWrongField<target>(record);
 }
 
 // Converts the whole records of `run`, the first of which is record `record`, reporting each;
 // returns the record after the run.
-template <DriveSide target, std::size_t Lanes>
+template <DriveSide target>
 std::int32_t convertRun(RoadFile& file, ProgressSink& progress, std::span<const std::byte> run,
                         std::int32_t record) {
     constexpr auto recordSize = static_cast<std::size_t>(layout::PrimaryRecordSize);
@@ -137,7 +115,7 @@ std::int32_t convertRun(RoadFile& file, ProgressSink& progress, std::span<const 
     std::size_t first = 0;
     for (; first < run.size(); first += recordSize) {
         progress.SetValue(static_cast<float>(record++));
-        if (needsFlip<target, Lanes>(run.data() + first))
+        if (needsFlip<target>(run.data() + first))
             break;
     }
     if (first == run.size())
@@ -147,10 +125,10 @@ std::int32_t convertRun(RoadFile& file, ProgressSink& progress, std::span<const 
     // did not as it was.
     const std::span<const std::byte> changing = run.subspan(first);
     std::byte* const bytes = file.toChange(changing).data();
-    flipWrongFields<target, Lanes>(bytes);
+    flipWrongFields<target>(bytes);
     for (std::size_t start = recordSize; start < changing.size(); start += recordSize) {
         progress.SetValue(static_cast<float>(record++));
-        flipWrongFields<target, Lanes>(bytes + start);
+        flipWrongFields<target>(bytes + start);
     }
     // Asked for again: a progress report may have let another handle put the block into the
     // file meanwhile, without the records flipped since.
@@ -158,5 +136,4 @@ std::int32_t convertRun(RoadFile& file, ProgressSink& progress, std::span<const 
     return record;
 }
 
-} // namespace
 } // namespace quillet::side_records

@@ -39,8 +39,8 @@ std::filesystem::path roadFilePath(const std::filesystem::path& folder);
 
 namespace detail {
 // Bytes that start at a page boundary. The kernel copies a file into such a buffer at full
-// speed, and at a half or less into one 8 or 16 bytes past a boundary, where the allocator
-// puts a large vector.
+// speed; into one 8 to 24 bytes past a boundary, where the allocator puts a large vector,
+// some processors copy at half that or less.
 class PageAlignedBytes {
 public:
     static constexpr std::size_t Alignment = 4096;
