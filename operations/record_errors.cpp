@@ -19,8 +19,12 @@ RoadError negativeRecordCount(const RoadFile& file, std::int32_t count) {
                          "road file.");
 }
 
-RoadError withProgress(const RoadError& error, const std::string& howFar) {
-    return RoadError(error.kind(), std::string(error.what()) + " " + howFar, error.writtenBefore());
+RoadError withProgress(const RoadError& error, const std::string& howFar,
+                       const std::string& toFinish) {
+    std::string message = std::string(error.what()) + " " + howFar;
+    if (error.kind() != ErrorKind::FileChanged)
+        message += " " + toFinish;
+    return RoadError(error.kind(), message, error.writtenBefore());
 }
 
 std::int64_t recordsWrittenBefore(std::int64_t writtenBefore, std::int64_t firstFieldOffset,

@@ -14,8 +14,11 @@ namespace quillet {
 RoadError tooManyRecords(const RoadFile& file, const std::string& table, std::int64_t count);
 RoadError negativeRecordCount(const RoadFile& file, std::int32_t count);
 
-// The same error with a sentence added about how far the operation got.
-RoadError withProgress(const RoadError& error, const std::string& howFar);
+// The same error with a sentence added about how far the operation got, and how to finish it
+// once the cause is gone. A file changed by another program needs no cause gone: the editor
+// reads it again and says what to do.
+RoadError withProgress(const RoadError& error, const std::string& howFar,
+                       const std::string& toFinish);
 
 // How many records of a table lie wholly below `writtenBefore`, given where the first
 // record's field starts and the record size.

@@ -38,6 +38,9 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
                  const std::function<void()>& beep) {
     RoadFile file(location);
     const std::int32_t count = file.ReadInt32(layout::PrimaryCountPosition);
+    // The start-up refuses such a file as damaged; a click on it must not beep as done.
+    if (count < 0)
+        throw negativeRecordCount(file, count);
     const auto lastRecord = layout::toPosition(std::int64_t{count} - 1);
     // Every position the pass will touch is checked before anything is written, so a
     // damaged count fails here and not half-way through the file.
@@ -81,11 +84,11 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
         const std::int64_t done = recordsWrittenBefore(
             *error.writtenBefore(), layout::PrimaryTableOffset + layout::LastSideOffset,
             layout::PrimaryRecordSize, count);
-        throw withProgress(error, "The first " + std::to_string(done) + " of " +
-                                      std::to_string(count) + " records were converted to " +
-                                      sideName +
-                                      " drive; the rest were not, or only in part. Choose the "
-                                      "side again once the cause is fixed to finish.");
+        throw withProgress(error,
+                           "The first " + std::to_string(done) + " of " + std::to_string(count) +
+                               " records were converted to " + sideName +
+                               " drive; the rest were not, or only in part.",
+                           "Choose the side again once the cause is fixed to finish.");
     }
     progress.SetValue(0);
     beep();

@@ -1,9 +1,11 @@
 #include "speed_change.h"
 #include "record_errors.h"
 #include "speed_units.h"
+#include "startup_reading.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -60,6 +62,8 @@ template <typename FieldPosition>
 std::int32_t writeSpeeds(RoadFile& file, ProgressSink& progress, float speed,
                          std::int32_t firstValue, std::int32_t count, std::int32_t stride,
                          const FieldPosition& fieldPosition) {
+    // The host's float bytes are the file's: both are little-endian.
+    static_assert(std::endian::native == std::endian::little);
     const auto bits = std::bit_cast<std::uint32_t>(speed);
     const auto step = static_cast<std::size_t>(stride);
     std::int32_t record = 0;
@@ -70,7 +74,7 @@ std::int32_t writeSpeeds(RoadFile& file, ProgressSink& progress, float speed,
             file.toChange(run.first(run.size() - step + layout::FieldSize));
         for (std::size_t start = 0; start < run.size(); start += step, ++record) {
             progress.SetValue(static_cast<float>(firstValue + record));
-            RoadFile::store(fields.data() + start, bits);
+            std::memcpy(fields.data() + start, &bits, sizeof bits);
         }
         // Asked for again: a progress report may have let another handle put the block into
         // the file meanwhile, without the fields written since.
@@ -81,8 +85,9 @@ std::int32_t writeSpeeds(RoadFile& file, ProgressSink& progress, float speed,
 
 } // namespace
 
-void changeSpeed(const RoadLocation& location, const EditorState& state, EditorView& view,
-                 const NumberText& numbers, ProgressSink& progress) {
+std::optional<DriveSide> changeSpeed(const RoadLocation& location, const EditorState& state,
+                                     EditorView& view, const NumberText& numbers,
+                                     ProgressSink& progress) {
     // The text first: a typing slip must not touch the file or the progress bar.
     const float speed = storedSpeedFromText(view.GetSpeedText(), numbers);
 
@@ -111,6 +116,8 @@ void changeSpeed(const RoadLocation& location, const EditorState& state, EditorV
 
     if (needed > 0)
         file.requireWritable();
+    // Another program may have rewritten the file with the other side since it was read.
+    const std::optional<DriveSide> side = sideAtProbe(file.ReadFloat32(layout::SideProbePosition));
 
     progress.SetMax(static_cast<float>(*total));
     progress.SetValue(0);
@@ -140,10 +147,11 @@ void changeSpeed(const RoadLocation& location, const EditorState& state, EditorV
                                " of " + std::to_string(state.PrimaryCount) +
                                " primary records and the first " + std::to_string(secondaryDone) +
                                " of " + std::to_string(state.SecondaryCount) +
-                               " secondary records. Click Change again once the cause "
-                               "is fixed to finish.");
+                               " secondary records.",
+                           "Click Change again once the cause is fixed to finish.");
     }
     progress.SetValue(0);
+    return side;
 }
 
 } // namespace quillet

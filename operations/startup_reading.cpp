@@ -4,9 +4,19 @@
 
 namespace quillet {
 
+std::optional<DriveSide> sideAtProbe(float probe) {
+    if (probe > 0)
+        return DriveSide::Right;
+    if (probe < 0)
+        return DriveSide::Left;
+    return std::nullopt;
+}
+
 EditorState readStartupState(const RoadLocation& location, EditorView& view,
                              const NumberText& numbers) {
-    RoadFile file(location);
+    // Only read through: the conversion that the probe's side sets off opens a handle of its own
+    // to change the file.
+    RoadFile file(location, FileUse::Reading);
     const float sideProbe = file.ReadFloat32(layout::SideProbePosition);
     if (sideProbe > 0)
         view.SelectRightHand();

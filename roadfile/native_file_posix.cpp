@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace quillet {
@@ -69,13 +70,15 @@ std::string displayPath(const std::filesystem::path& path) {
     return path.string();
 }
 
-NativeFile::NativeFile(const std::filesystem::path& file, StorageFault fault)
+NativeFile::NativeFile(const std::filesystem::path& file, FileUse use, StorageFault fault)
     : path_(file), fault_(std::move(fault)) {
     const std::string shown = displayPath(file);
     // O_NONBLOCK keeps a FIFO named road.bin from hanging the open; it is refused below.
-    descriptor_ = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    const int access = use == FileUse::Changing ? O_RDWR : O_RDONLY;
+    descriptor_ = ::open(file.c_str(), access | O_CLOEXEC | O_NONBLOCK);
     const int writeError = errno;
-    if (descriptor_ < 0 && refusesWriting(writeError)) {
+    writable_ = use == FileUse::Changing && descriptor_ >= 0;
+    if (descriptor_ < 0 && use == FileUse::Changing && refusesWriting(writeError)) {
         descriptor_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (descriptor_ >= 0)
             writeRefusal_ = refusalOf(descriptor_, writeError, shown);
@@ -135,11 +138,28 @@ std::error_code NativeFile::readAt(std::int64_t offset, std::span<std::byte> out
     return {};
 }
 
+std::error_code NativeFile::changedUnderHandle(std::int64_t needed) const {
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(descriptor_, &opened) != 0)
+        return lastError();
+    // Renamed over, moved or deleted: writing on would change a file no program reads.
+    if (::stat(path_.c_str(), &named) != 0 || named.st_dev != opened.st_dev ||
+        named.st_ino != opened.st_ino)
+        return ChangedUnderHandle::Replaced;
+    if (opened.st_size < needed)
+        return ChangedUnderHandle::Shortened;
+    return {};
+}
+
 std::error_code NativeFile::writeAt(std::int64_t offset, std::span<const std::byte> data,
-                                    std::size_t& written) {
+                                    std::size_t& written, std::int64_t knownLength) {
     written = 0;
     if (const std::error_code failed = fault(Transfer::Write, offset, data.size()))
         return failed;
+    const std::int64_t end = offset + static_cast<std::int64_t>(data.size());
+    if (const std::error_code changed = changedUnderHandle(std::min(end, knownLength)))
+        return changed;
     while (written < data.size()) {
         const ssize_t count = ::pwrite(descriptor_, data.data() + written, data.size() - written,
                                        static_cast<off_t>(offset) + static_cast<off_t>(written));

@@ -71,69 +71,40 @@ RoadError refusalOf(const std::wstring& opened, DWORD error, const std::string& 
                     "it is marked read-only. Right-click road.bin, choose Properties and "
                     "clear \"Read-only\", then try again." +
                     NothingChanged};
-    // Wine maps a refusal of Linux's to access denied: there, rights come from Linux.
-    if (runningUnderWine())
-        return {ErrorKind::WriteDenied,
-                canRead +
-                    "Linux does not let this user change it (its permissions, or a mark "
-                    "such as chattr +i). Allow your Linux user to write to it, then try "
-                    "again." +
-                    NothingChanged};
-    // Already elevated, the rights are not what is missing.
-    if (runningElevated())
-        return {ErrorKind::WriteDenied,
-                canRead +
-                    "Windows refuses it even though Quillet runs as administrator. Check "
-                    "road.bin's own permissions (right-click it, Properties, Security) and "
-                    "that \"Read-only\" is cleared there, and close any program that holds "
-                    "it, such as the game or an antivirus scan, then try again." +
-                    NothingChanged};
+    // Whether administrator rights would help, and what else to look at, is the window's to add.
     return {ErrorKind::WriteDenied,
-            canRead +
-                "Windows does not give this user the right to. A game installed under "
-                "Program Files can be changed only with administrator rights." +
-                NothingChanged};
+            canRead + "Windows does not give this user the right to." + NothingChanged};
 }
 } // namespace
-
-bool runningUnderWine() {
-    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-
-bool runningElevated() {
-    HANDLE token = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
-        return false;
-    TOKEN_ELEVATION elevation{};
-    DWORD size = 0;
-    const BOOL asked =
-        ::GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
-    ::CloseHandle(token);
-    return asked && elevation.TokenIsElevated != 0;
-}
 
 std::string displayPath(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return {text.begin(), text.end()};
 }
 
-NativeFile::NativeFile(const std::filesystem::path& file, StorageFault fault)
+NativeFile::NativeFile(const std::filesystem::path& file, FileUse use, StorageFault fault)
     : path_(file), fault_(std::move(fault)) {
     const std::string shown = displayPath(file);
     const std::wstring opened = extendedForm(file);
     const DWORD attributes = ::GetFileAttributesW(opened.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         throw RoadError(ErrorKind::FileAccess, shown + " is a folder, not a road file.");
-    // Shared for reading and writing: the start-up reading keeps its handle open while a
-    // conversion opens, writes and closes a second one.
-    const auto open = [&opened](DWORD access) {
-        return ::CreateFileW(opened.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A handle that reads shares the file for reading and writing: the start-up reading keeps
+    // its handle open while a conversion opens, writes and closes a second one. A handle that
+    // changes it shares it for reading only: while it is open, no other program may write,
+    // shorten, rename over or delete the file, and one that holds it open for writing, even
+    // sharing it, keeps it from opening so.
+    const auto open = [&opened](DWORD access, DWORD sharing) {
+        return ::CreateFileW(opened.c_str(), access, sharing, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
     };
-    handle_ = open(GENERIC_READ | GENERIC_WRITE);
+    const bool changing = use == FileUse::Changing;
+    handle_ = changing ? open(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ)
+                       : open(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
     const DWORD error = ::GetLastError();
-    if (handle_ == INVALID_HANDLE_VALUE && refusesWriting(error)) {
-        handle_ = open(GENERIC_READ);
+    writable_ = changing && handle_ != INVALID_HANDLE_VALUE;
+    if (handle_ == INVALID_HANDLE_VALUE && changing && refusesWriting(error)) {
+        handle_ = open(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
         if (handle_ != INVALID_HANDLE_VALUE)
             writeRefusal_ = refusalOf(opened, error, shown);
     }
@@ -193,11 +164,34 @@ std::error_code NativeFile::readAt(std::int64_t offset, std::span<std::byte> out
     return {};
 }
 
+std::error_code NativeFile::changedUnderHandle(std::int64_t needed) const {
+    // No Windows program can replace or delete the file while this handle is open, but a
+    // Linux program beside Wine can.
+    const HANDLE named = ::CreateFileW(extendedForm(path_).c_str(), 0,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (named == INVALID_HANDLE_VALUE)
+        return ChangedUnderHandle::Replaced;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const BOOL known = ::GetFileInformationByHandle(named, &information);
+    ::CloseHandle(named);
+    if (known && FileIdentity{information.dwVolumeSerialNumber,
+                              std::uint64_t{information.nFileIndexHigh} << 32 |
+                                  information.nFileIndexLow} != identity_)
+        return ChangedUnderHandle::Replaced;
+    if (size() < needed)
+        return ChangedUnderHandle::Shortened;
+    return {};
+}
+
 std::error_code NativeFile::writeAt(std::int64_t offset, std::span<const std::byte> data,
-                                    std::size_t& written) {
+                                    std::size_t& written, std::int64_t knownLength) {
     written = 0;
     if (const std::error_code failed = fault(Transfer::Write, offset, data.size()))
         return failed;
+    const std::int64_t end = offset + static_cast<std::int64_t>(data.size());
+    if (const std::error_code changed = changedUnderHandle(std::min(end, knownLength)))
+        return changed;
     while (written < data.size()) {
         OVERLAPPED where = at(offset + static_cast<std::int64_t>(written));
         DWORD count = 0;

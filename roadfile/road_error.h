@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -16,7 +17,7 @@ enum class ErrorKind {
     BadPosition,
     TypeMismatch, // the speed text is not a number
     FileTooShort,
-    FileChanged, // another program rewrote the file since Quillet read its counts
+    FileChanged, // another program rewrote the file since Quillet read it, or during a run
     // The file may be read but not changed; it was opened read-only, and nothing is written.
     WriteDenied,    // this user's rights do not allow it
     FileInUse,      // another program holds it open, for example the game
@@ -46,6 +47,9 @@ private:
     ErrorKind kind_;
     std::optional<std::int64_t> writtenBefore_;
 };
+
+// The user-facing text of a path, as UTF-8.
+std::string displayPath(const std::filesystem::path& path);
 
 // The system's reason for an error, without the line break or full stop some systems end it with.
 std::string describe(std::error_code error);

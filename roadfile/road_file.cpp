@@ -1,50 +1,52 @@
 #include "road_file.h"
+#include "native_file.h"
 #include "road_error.h"
+#include "shared_block.h"
 
 #include <algorithm>
-#include <map>
-#include <mutex>
+#include <bit>
+#include <string>
 
 namespace quillet {
 
 namespace {
 
-constexpr std::int64_t PageSize = 4096;
+constexpr auto PageSize = static_cast<std::int64_t>(PageAlignedBytes::Alignment);
 
-using detail::SharedBlock;
-
-// The blocks of the files open in this process, by the files' identity: every handle on one
-// file finds the same block, whatever path it was opened by.
-std::mutex registryLock;
-std::map<FileIdentity, std::weak_ptr<SharedBlock>>& registry() {
-    static std::map<FileIdentity, std::weak_ptr<SharedBlock>> blocks;
-    return blocks;
+std::uint32_t load(const std::byte* bytes) {
+    return std::to_integer<std::uint32_t>(bytes[0]) |
+           std::to_integer<std::uint32_t>(bytes[1]) << 8 |
+           std::to_integer<std::uint32_t>(bytes[2]) << 16 |
+           std::to_integer<std::uint32_t>(bytes[3]) << 24;
 }
 
-std::shared_ptr<SharedBlock> blockFor(const NativeFile& file, const FileOptions& options) {
-    const std::lock_guard lock(registryLock);
-    std::weak_ptr<SharedBlock>& entry = registry()[file.identity()];
-    if (std::shared_ptr<SharedBlock> existing = entry.lock())
-        return existing;
-    const std::int64_t fileSize = file.size();
-    // A small file needs no more than itself; no block is smaller than a record.
-    const auto whole = static_cast<std::uint64_t>(
-        (std::max<std::int64_t>(fileSize, 1) + PageSize - 1) / PageSize * PageSize);
-    const std::uint64_t capacity = std::max<std::uint64_t>(
-        std::min<std::uint64_t>(options.blockSize, whole), layout::PrimaryRecordSize);
-    auto* block = new SharedBlock(file.identity(), capacity, fileSize);
-    std::shared_ptr<SharedBlock> shared(block, [](SharedBlock* gone) {
-        const std::lock_guard released(registryLock);
-        const auto found = registry().find(gone->identity);
-        if (found != registry().end() && found->second.expired())
-            registry().erase(found);
-        delete gone;
-    });
-    entry = shared;
-    return shared;
+void store(std::byte* bytes, std::uint32_t value) {
+    bytes[0] = static_cast<std::byte>(value);
+    bytes[1] = static_cast<std::byte>(value >> 8);
+    bytes[2] = static_cast<std::byte>(value >> 16);
+    bytes[3] = static_cast<std::byte>(value >> 24);
 }
+
+class ChangedUnderHandleCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "changed under the handle"; }
+    std::string message(int change) const override {
+        return change == static_cast<int>(ChangedUnderHandle::Shortened)
+                   ? "another program made it shorter while Quillet was writing it"
+                   : "another program replaced, moved or deleted it while Quillet was writing it";
+    }
+};
 
 } // namespace
+
+const std::error_category& changedUnderHandleCategory() {
+    static const ChangedUnderHandleCategory category;
+    return category;
+}
+
+std::error_code make_error_code(ChangedUnderHandle change) {
+    return {static_cast<int>(change), changedUnderHandleCategory()};
+}
 
 std::filesystem::path roadFilePath(const std::filesystem::path& folder) {
 #ifdef _WIN32
@@ -55,9 +57,10 @@ std::filesystem::path roadFilePath(const std::filesystem::path& folder) {
 #endif
 }
 
-RoadFile::RoadFile(const RoadLocation& location)
-    : path_(roadFilePath(location.folder)), file_(path_, location.options.storage),
-      block_(blockFor(file_, location.options)) {
+RoadFile::RoadFile(const RoadLocation& location, FileUse use)
+    : path_(roadFilePath(location.folder)),
+      file_(std::make_unique<NativeFile>(path_, use, location.options.storage)),
+      block_(blockFor(*file_, location.options)) {
 }
 
 RoadFile::~RoadFile() {
@@ -65,10 +68,35 @@ RoadFile::~RoadFile() {
         return;
     try {
         if (wrote_ && block_->dirty())
-            flush(file_);
+            flush(*file_);
     } catch (const RoadError&) {
         // Already on the way out of a failure that the caller reports.
     }
+}
+
+std::int32_t RoadFile::ReadInt32(std::int32_t position) {
+    return static_cast<std::int32_t>(load(fieldAt(position)));
+}
+
+float RoadFile::ReadFloat32(std::int32_t position) {
+    return std::bit_cast<float>(load(fieldAt(position)));
+}
+
+void RoadFile::WriteFloat32(std::int32_t position, float value) {
+    std::byte* field = fieldAt(position);
+    toChange(std::span<const std::byte>(field, layout::FieldSize));
+    store(field, std::bit_cast<std::uint32_t>(value));
+}
+
+std::span<std::byte> RoadFile::toChange(std::span<const std::byte> bytes) {
+    requireWritable();
+    SharedBlock& block = *block_;
+    const auto begin = static_cast<std::size_t>(bytes.data() - block.bytes.data());
+    block.dirtyBegin = std::min(block.dirtyBegin, begin);
+    block.dirtyEnd = std::max(block.dirtyEnd, begin + bytes.size());
+    block.writer = file_.get();
+    wrote_ = true;
+    return {block.bytes.data() + begin, bytes.size()};
 }
 
 std::int64_t RoadFile::length() const {
@@ -79,8 +107,11 @@ std::int64_t RoadFile::length() const {
 }
 
 void RoadFile::requireWritable() const {
-    if (!file_.writable())
-        throw *file_.writeRefusal();
+    if (file_->writable())
+        return;
+    if (file_->writeRefusal())
+        throw *file_->writeRefusal();
+    throw std::logic_error("a change through a handle opened for reading");
 }
 
 void RoadFile::close() {
@@ -89,22 +120,27 @@ void RoadFile::close() {
     closed_ = true;
     // Whatever another handle changed in the block goes along: it is the same file.
     if (wrote_ && block_->dirty())
-        flush(file_);
+        flush(*file_);
     wrote_ = false;
     block_.reset();
-    if (const std::error_code error = file_.close())
+    if (const std::error_code error = file_->close())
         throw RoadError(ErrorKind::FileAccess, "Quillet could not close " + displayPath(path_) +
                                                    ": " + describe(error) + ".");
 }
 
-std::byte* RoadFile::fieldAtSlow(std::int32_t position) {
+std::byte* RoadFile::fieldAt(std::int32_t position) {
+    SharedBlock& block = *block_;
+    const auto inBlock = static_cast<std::uint64_t>(std::int64_t{position} - 1 - block.start);
+    // A block never starts below offset 0, so this also refuses positions below 1.
+    if (inBlock < block.capacity)
+        return block.bytes.data() + inBlock;
     if (position < layout::FirstPosition)
         throw RoadError(ErrorKind::BadPosition,
                         "Quillet was asked for position " + std::to_string(position) + " of " +
                             displayPath(path_) + ", which lies before the start of the file.");
     const std::int64_t offset = std::int64_t{position} - 1;
-    moveBlock(offset - offset % static_cast<std::int64_t>(block_->capacity));
-    return block_->bytes.data() + (offset - block_->start);
+    moveBlock(offset - offset % static_cast<std::int64_t>(block.capacity));
+    return block.bytes.data() + (offset - block.start);
 }
 
 std::span<const std::byte> RoadFile::records(std::int32_t position, std::int32_t recordSize,
@@ -138,7 +174,7 @@ void RoadFile::moveBlock(std::int64_t start) {
     std::size_t got = 0;
     // Past the end there is nothing to read: skip the system call.
     if (start < block.fileSize) {
-        if (const std::error_code error = file_.readAt(start, block.bytes, got))
+        if (const std::error_code error = file_->readAt(start, block.bytes, got))
             throw RoadError(ErrorKind::FileAccess,
                             "Quillet could not read " + displayPath(path_) + " at byte " +
                                 std::to_string(start) + ": " + describe(error) + ".",
@@ -157,18 +193,25 @@ void RoadFile::flush(NativeFile& through) {
     // Never retried: a failed write is reported once.
     block.clearDirty();
     std::size_t written = 0;
-    const std::error_code error = through.writeAt(begin, data, written);
+    const std::error_code error = through.writeAt(begin, data, written, block.fileSize);
     if (written > 0)
         block.fileSize = std::max(block.fileSize, begin + static_cast<std::int64_t>(written));
+    if (error.category() == changedUnderHandleCategory()) {
+        // Not the file Quillet read any more: nothing of this block goes into it.
+        block.start = SharedBlock::Nowhere;
+        throw RoadError(ErrorKind::FileChanged,
+                        displayPath(path_) + " was changed during the run: " + error.message() +
+                            ", so Quillet stopped there and wrote nothing more.",
+                        block.writtenEnd);
+    }
     block.writtenEnd = begin + static_cast<std::int64_t>(written);
     if (error) {
         // The block holds bytes that the file does not: every handle reads the file again.
         block.start = SharedBlock::Nowhere;
         throw RoadError(ErrorKind::FileAccess,
                         "Quillet could not write to " + displayPath(path_) + " at byte " +
-                            std::to_string(begin + static_cast<std::int64_t>(written)) + ": " +
-                            describe(error) + ".",
-                        begin + static_cast<std::int64_t>(written));
+                            std::to_string(block.writtenEnd) + ": " + describe(error) + ".",
+                        block.writtenEnd);
     }
 }
 

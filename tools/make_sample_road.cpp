@@ -1,6 +1,7 @@
 // Writes a small right-hand "road.bin" at 90 km/h into the folder given, for trying Quillet.
 // With --if-missing an existing road.bin is left as it is.
 
+#include "road_error.h"
 #include "road_file.h"
 #include "road_layout.h"
 

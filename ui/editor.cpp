@@ -12,8 +12,10 @@ namespace quillet {
 namespace {
 constexpr std::string_view StartupFailureNote = "\n\nQuillet cannot go on and will close.";
 constexpr std::string_view RestartQuestion = "\n\nStart Quillet again as administrator?";
-constexpr std::string_view ReadAgainNote =
+constexpr std::string_view ChangeAgainNote =
     " Quillet has read it again: click Change to write the speed into the file as it is now.";
+constexpr std::string_view ConvertAgainNote =
+    " Quillet has read it again: choose the side again to convert the file as it is now.";
 
 // The start-up reading's view of a file read again: it takes the side the file shows,
 // converts nothing and leaves the speed box as the user left it.
@@ -101,8 +103,6 @@ void Editor::request(Run operation) {
 }
 
 void Editor::runOne(const Run& operation) {
-    shownSide_ = fileSide_;
-    window_.showSide(shownSide_);
     try {
         operation();
     } catch (const RoadError& error) {
@@ -120,43 +120,60 @@ void Editor::runOne(const Run& operation) {
 }
 
 void Editor::convert(DriveSide side) {
+    // The side the run works towards, shown once: the file's shows again after the last run.
     shownSide_ = side;
     window_.showSide(side);
     const auto beep = [this] { window_.beep(); };
-    if (side == DriveSide::Left)
-        ConvertToLeftHand(location_, window_.progress(), beep);
-    else
-        ConvertToRightHand(location_, window_.progress(), beep);
+    try {
+        if (side == DriveSide::Left)
+            ConvertToLeftHand(location_, window_.progress(), beep);
+        else
+            ConvertToRightHand(location_, window_.progress(), beep);
+    } catch (const RoadError& error) {
+        if (error.kind() != ErrorKind::FileChanged || loading_)
+            throw;
+        throw readAgain(error, ConvertAgainNote);
+    }
     fileSide_ = side;
 }
 
 void Editor::changeSpeedNow() {
     try {
-        quillet::changeSpeed(location_, state_, *this, numbers_, window_.progress());
+        fileSide_ = quillet::changeSpeed(location_, state_, *this, numbers_, window_.progress());
     } catch (const RoadError& error) {
         if (error.kind() != ErrorKind::FileChanged)
             throw;
-        readAgain();
-        throw RoadError(error.kind(), error.what() + std::string(ReadAgainNote));
+        throw readAgain(error, ChangeAgainNote);
     }
 }
 
-void Editor::readAgain() {
+RoadError Editor::readAgain(const RoadError& error, std::string_view whatNext) {
     SideOnly view;
     state_ = readStartupState(location_, view, numbers_);
     fileSide_ = view.side;
+    return RoadError(error.kind(), error.what() + std::string(whatNext));
 }
 
 void Editor::report(const std::exception& error) {
     const auto* roadError = dynamic_cast<const RoadError*>(&error);
-    if (roadError && roadError->kind() == ErrorKind::WriteDenied &&
-        window_.canRestartAsAdministrator()) {
-        if (window_.askYesNo(error.what() + std::string(RestartQuestion)) &&
-            window_.restartAsAdministrator())
-            endStatus_ = 0;
-        return;
+    std::string message = error.what();
+    // Found at start-up, the file has gone since: Quillet is in the right folder.
+    if (roadError && roadError->kind() == ErrorKind::FileNotFound)
+        message = "Quillet cannot find " + displayPath(roadFilePath(location_.folder)) +
+                  " any more: it has gone from its folder since Quillet read it (deleted, moved "
+                  "or renamed). Put road.bin back in " +
+                  displayPath(location_.folder) + ", then try again.";
+    if (roadError && roadError->kind() == ErrorKind::WriteDenied) {
+        if (const std::string advice = window_.adviceWhenDenied(); !advice.empty())
+            message += " " + advice;
+        if (window_.canRestartAsAdministrator()) {
+            if (window_.askYesNo(message + std::string(RestartQuestion)) &&
+                window_.restartAsAdministrator())
+                endStatus_ = 0;
+            return;
+        }
     }
-    window_.showMessage(error.what());
+    window_.showMessage(message);
 }
 
 } // namespace quillet

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "editor_interfaces.h"
+#include "road_error.h"
 #include "road_file.h"
 
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quillet {
 
@@ -31,6 +33,9 @@ public:
     // thing, or the user declined.
     virtual bool canRestartAsAdministrator() const { return false; }
     virtual bool restartAsAdministrator() { return false; }
+    // What to look at when the system denies this user a change, where the file layer cannot
+    // tell (administrator rights, Wine): added to the message. Empty where it says it all.
+    virtual std::string adviceWhenDenied() const { return {}; }
 };
 
 // The editor behind the window, whatever draws it: the start-up reading, the runs of the
@@ -69,16 +74,16 @@ private:
     void runOne(const Run& operation);
     void convert(DriveSide side);
     void changeSpeedNow();
-    // Takes the file's counts and side into the window again, converting nothing and keeping
-    // what the user typed.
-    void readAgain();
+    // Takes the counts and side of a file that another program changed into the window again,
+    // converting nothing and keeping what the user typed; returns `error` with `whatNext`.
+    RoadError readAgain(const RoadError& error, std::string_view whatNext);
     void report(const std::exception& error);
 
     RoadLocation location_;
     EditorWindow& window_;
     const NumberText& numbers_;
     EditorState state_;
-    // The selection of the run under way, or else of the file.
+    // The side the run under way is working towards, or else the file's.
     std::optional<DriveSide> shownSide_;
     // The side the file is known to have: the probe's at start-up, then the side the last
     // successful conversion gave it. Shown once the last waiting run is over.

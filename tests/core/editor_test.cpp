@@ -2,10 +2,10 @@
 
 #include "editor.h"
 #include "failing_storage.h"
+#include "native_file.h"
 #include "plain_number_text.h"
 #include "progress_throttle.h"
 #include "road_image.h"
-#include "road_layout.h"
 #include "same_bytes.h"
 #include "unwritable.h"
 
@@ -20,7 +20,6 @@ namespace quillet {
 namespace {
 
 using namespace quillet::testing;
-namespace L = quillet::layout;
 
 class FakeWindow final : public EditorWindow, public ProgressSink {
 public:
@@ -56,16 +55,31 @@ public:
     std::function<void(float)> duringRun;
 };
 
-// The file the tests start on: six records at 90 km/h. A mixed file shows the right-hand side
-// at the probe, but one record drives on the left.
-Bytes road(std::optional<DriveSide> side, bool mixed = false, float kmh = 90) {
-    RoadShape shape = shapeFor(side);
-    shape.storedSpeed = static_cast<float>(kmh / 2.9);
-    if (mixed)
-        shape.side = [](std::int32_t record, int field) {
-            return (record == 3 ? -1.0f : 1.0f) * (1.0f + static_cast<float>(field));
+// A file as a row names it; by default the one every test starts on: six primary and four
+// secondary records at 90 km/h, on the right-hand side.
+struct File {
+    std::optional<DriveSide> side = DriveSide::Right;
+    std::int32_t primary = 6;
+    std::int32_t secondary = 4;
+    int kmh = 90;
+    // One record, the fourth, on the other side: the probe shows the file's side all the same.
+    bool mixed = false;
+    std::int32_t count = 6; // as the file says, damaged where it is not `primary`
+};
+
+Bytes bytesOf(const File& file) {
+    RoadShape shape = shapeFor(file.side);
+    shape.primaryCount = file.primary;
+    shape.secondaryCount = file.secondary;
+    shape.storedSpeed = static_cast<float>(file.kmh / 2.9);
+    if (file.mixed)
+        shape.side = [side = shape.side](std::int32_t record, int field) {
+            return (record == 3 ? -1.0f : 1.0f) * side(record, field);
         };
-    return buildRoad(shape);
+    Bytes bytes = buildRoad(shape);
+    if (file.count != file.primary)
+        putInt32(bytes, format::CountOffset, file.count);
+    return bytes;
 }
 
 bool contains(const std::string& text, const char* part) {
@@ -78,6 +92,15 @@ struct EditorTest : ::testing::Test {
                                           numbers);
     }
     Bytes onDisk() const { return readBytes(folder.roadFile()); }
+    // Exactly one message, holding `part`, or none for nullptr.
+    void expectMessage(const char* part) const {
+        if (!part) {
+            EXPECT_TRUE(window.messages.empty()) << window.messages[0];
+            return;
+        }
+        ASSERT_EQ(window.messages.size(), 1u);
+        EXPECT_TRUE(contains(window.messages[0], part)) << window.messages[0];
+    }
 
     TempFolder folder;
     FakeWindow window;
@@ -85,14 +108,15 @@ struct EditorTest : ::testing::Test {
     std::unique_ptr<Editor> editor;
 };
 
-enum class Trouble { None, Missing, NegativeCount, HugeCount, Refused };
+// What keeps a file from being the one a row starts on.
+enum class Trouble { None, Missing, Refused };
 
 struct StartCase {
     const char* name;
-    std::optional<DriveSide> side = std::nullopt;
-    bool mixed = false; // one record on the other side
+    File file = {};
     Trouble trouble = Trouble::None;
     Refusal refusal = {}; // with Trouble::Refused
+    // Expected:
     bool loads = true;
     std::optional<DriveSide> shown = std::nullopt;
     int beeps = 0;
@@ -104,19 +128,17 @@ void PrintTo(const StartCase& row, std::ostream* out) {
 
 class EditorStart : public EditorTest, public ::testing::WithParamInterface<StartCase> {};
 
+// The refusals themselves are the file layer's and the operations'; the editor shows them, and
+// closes the program only where nothing can be shown.
 TEST_P(EditorStart, ShowsTheFileOrSaysWhyNot) {
     const StartCase& row = GetParam();
-    Bytes bytes = road(row.side, row.mixed);
-    if (row.trouble == Trouble::NegativeCount)
-        putInt32(bytes, format::CountOffset, -3);
-    if (row.trouble == Trouble::HugeCount)
-        putInt32(bytes, format::CountOffset, 9'099'507);
+    const Bytes bytes = bytesOf(row.file);
     std::unique_ptr<RefusedWrites> refused;
     if (row.trouble == Trouble::Refused) {
         refused = std::make_unique<RefusedWrites>(row.refusal, folder.path(), bytes);
         if (!refused->active())
             GTEST_SKIP() << refused->whyNot();
-    } else if (row.trouble != Trouble::Missing) {
+    } else if (row.trouble == Trouble::None) {
         writeBytes(folder.roadFile(), bytes);
     }
     make();
@@ -126,306 +148,258 @@ TEST_P(EditorStart, ShowsTheFileOrSaysWhyNot) {
     EXPECT_EQ(window.shown, row.shown);
     EXPECT_EQ(window.beeps, row.beeps);
     EXPECT_EQ(window.bar, 0);
-    if (row.inMessage) {
-        ASSERT_EQ(window.messages.size(), 1u);
-        EXPECT_TRUE(contains(window.messages[0], row.inMessage)) << window.messages[0];
-        EXPECT_TRUE(contains(window.messages[0], "road.bin")) << window.messages[0];
-        EXPECT_EQ(contains(window.messages[0], "will close"), !row.loads);
-    } else {
-        EXPECT_TRUE(window.messages.empty());
-    }
+    expectMessage(row.inMessage);
     if (!row.loads) {
         EXPECT_EQ(editor->exitStatus(), 1);
     }
-    if (row.trouble == Trouble::Missing) {
-        EXPECT_FALSE(std::filesystem::exists(folder.roadFile()));
+    EXPECT_EQ(std::filesystem::exists(folder.roadFile()), row.trouble != Trouble::Missing);
+    if (row.trouble != Trouble::Missing) {
+        // A file already on the probe's side is converted to it without a change.
+        EXPECT_TRUE(sameBytes(onDisk(), bytes));
     }
-    if (row.trouble == Trouble::Missing)
-        return;
-    // A file already on the probe's side is converted to it without a change.
-    EXPECT_TRUE(sameBytes(onDisk(), bytes));
-    if (row.loads) {
-        EXPECT_EQ(window.speed, "90");
-    }
-    if (refused && row.mixed) {
-        // The cause gone, the side the file shows converts the rest.
-        refused->lift();
-        editor->chooseSide(DriveSide::Right);
-        EXPECT_TRUE(sameBytes(onDisk(), road(DriveSide::Right)));
-        EXPECT_EQ(window.shown, DriveSide::Right);
-        EXPECT_EQ(window.messages.size(), 1u);
-    }
+    EXPECT_EQ(window.speed, row.loads ? "90" : "");
 }
 
 constexpr auto Right = DriveSide::Right;
 constexpr auto Left = DriveSide::Left;
+constexpr const char* WillClose = "cannot go on and will close";
+constexpr const char* AnyMessage = "road.bin";
 
 // A row a case, so that the table reads as one.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, EditorStart,
     ::testing::Values(
-        StartCase{.name = "RightHand", .side = Right, .shown = Right, .beeps = 1},
-        StartCase{.name = "LeftHand", .side = Left, .shown = Left, .beeps = 1},
-        StartCase{.name = "NoSide"},
+        StartCase{.name = "RightHand", .shown = Right, .beeps = 1},
+        StartCase{.name = "LeftHand", .file = {.side = Left}, .shown = Left, .beeps = 1},
+        StartCase{.name = "NoSide", .file = {.side = std::nullopt}},
         StartCase{.name = "NoRoadBin", .trouble = Trouble::Missing, .loads = false,
-            .inMessage = "cannot find"},
-        StartCase{.name = "NegativeRecordCount", .trouble = Trouble::NegativeCount, .loads = false,
-            .inMessage = "cannot be"},
-        StartCase{.name = "CountPastTheFormat", .trouble = Trouble::HugeCount, .loads = false,
-            .inMessage = "more than a road file"},
+            .inMessage = WillClose},
+        StartCase{.name = "NegativeRecordCount", .file = {.count = -3}, .loads = false,
+            .shown = Right, .inMessage = WillClose},
+        StartCase{.name = "CountPastTheFormat", .file = {.count = 9'099'507}, .loads = false,
+            .shown = Right, .inMessage = WillClose},
         // A file that may not be changed shows its side all the same; a conversion it needs is
-        // refused.
-        StartCase{.name = "ReadOnlyWithNothingToConvert", .side = Right,
-            .trouble = Trouble::Refused, .refusal = Refusal::NoWriteBits, .shown = Right,
-            .beeps = 1},
-        StartCase{.name = "ImmutableToConvert", .side = Right, .mixed = true,
+        // refused, and the window shows.
+        StartCase{.name = "ReadOnlyWithNothingToConvert", .trouble = Trouble::Refused,
+            .refusal = Refusal::NoWriteBits, .shown = Right, .beeps = 1},
+        StartCase{.name = "ImmutableToConvert", .file = {.mixed = true},
             .trouble = Trouble::Refused, .refusal = Refusal::Immutable, .shown = Right,
-            .inMessage = "road.bin"},
-        StartCase{.name = "AnotherUsersToConvert", .side = Right, .mixed = true,
-            .trouble = Trouble::Refused, .refusal = Refusal::OtherOwner, .shown = Right,
-            .inMessage = "road.bin"},
-        StartCase{.name = "OnAReadOnlyDiskToConvert", .side = Right, .mixed = true,
-            .trouble = Trouble::Refused, .refusal = Refusal::ReadOnlyMedium, .shown = Right,
-            .inMessage = "road.bin"},
-        StartCase{.name = "HeldOpenByTheGameToConvert", .side = Right, .mixed = true,
+            .inMessage = AnyMessage},
+        StartCase{.name = "HeldOpenByTheGameToConvert", .file = {.mixed = true},
             .trouble = Trouble::Refused, .refusal = Refusal::HeldOpen, .shown = Right,
-            .inMessage = "road.bin"}),
+            .inMessage = AnyMessage}),
     [](const auto& row) { return std::string(row.param.name); });
 // clang-format on
 
 enum class Action { ChooseLeft, ChooseRight, Change, Close };
+// What happens to the file once the window shows it, besides what `RunCase::rewrittenTo` says.
 enum class Cause {
     None,
-    CutShort,
     Removed,
-    FailingWrite,
     Refused,
-    MorePrimary,
-    MoreSecondary,
-    FewerPrimary
+    FailingWrite,     // the second write of the run fails as a failing disk would
+    ChangedDuringRun, // another program changes the file before the second write
 };
-enum class Content { AsBefore, PartlyLeftHand, LeftHand, Speed120, LeftHandAt120 };
-constexpr DriveSide sideOf(Content content) {
-    return content == Content::LeftHand || content == Content::LeftHandAt120 ? DriveSide::Left
-                                                                             : DriveSide::Right;
-}
 
 struct RunCase {
     const char* name;
-    Action action;
-    const char* typed = "";
+    // Set up: what the file is by the first click (the start is always the default File), what
+    // stands in the way, what is typed, and what is clicked: the first click, then those that
+    // arrive during its run.
+    File rewrittenTo = {};
     Cause cause = Cause::None;
     Refusal refusal = {}; // with Cause::Refused
-    // Clicks that arrive during the run, in order.
-    std::vector<Action> during = {};
-    const char* inMessage = nullptr; // nullptr: no message at all
-    Content after = Content::AsBefore;
-    int beeps = 0;
-    // With the cause gone, this click next, and what the file then holds.
-    std::optional<Action> then = std::nullopt;
-    Content thenHolds = Content::AsBefore;
+    const char* typed = "";
+    std::vector<Action> clicks = {};
     bool offersRestart = false;
     bool restartAnswer = false;
+    // Expected: the file (nullopt: converted only in part), the side shown, the beeps, the one
+    // message the editor shows.
+    std::optional<File> holds = File{};
+    std::optional<DriveSide> shown = Right;
+    int beeps = 0;
+    const char* inMessage = nullptr; // nullptr: no message at all
+    // Then, the cause gone (a removed file put back), this click, and what the file holds.
+    std::optional<Action> then = std::nullopt;
+    File thenHolds = {};
 };
 void PrintTo(const RunCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class EditorRun : public EditorTest, public ::testing::WithParamInterface<RunCase> {};
+class EditorRun : public EditorTest, public ::testing::WithParamInterface<RunCase> {
+protected:
+    void act(Action action) {
+        if (action == Action::Change)
+            editor->changeSpeed();
+        else if (action == Action::Close)
+            EXPECT_FALSE(editor->mayClose());
+        else
+            editor->chooseSide(action == Action::ChooseLeft ? Left : Right);
+    }
+};
 
 TEST_P(EditorRun, WritesOrSaysWhyNot) {
     const RunCase& row = GetParam();
-    RoadShape shape = shapeFor(DriveSide::Right);
-    writeBytes(folder.roadFile(), buildRoad(shape));
-    FailingTransfer failing{Transfer::Write, 3};
-    FileOptions options{static_cast<std::size_t>(
-        format::PrimaryRecordSize)}; // one record a block: the third write is half-way
-    if (row.cause == Cause::FailingWrite)
-        options.storage = std::ref(failing);
+    writeBytes(folder.roadFile(), bytesOf({}));
+    // One record a block, so that the second write of a run comes half-way.
+    FailingTransfer fault{Transfer::Write, 2};
+    if (row.cause == Cause::ChangedDuringRun)
+        fault.error = ChangedUnderHandle::Replaced;
+    FileOptions options{static_cast<std::size_t>(format::PrimaryRecordSize)};
+    if (row.cause == Cause::FailingWrite || row.cause == Cause::ChangedDuringRun)
+        options.storage = std::ref(fault);
     make(options);
     ASSERT_TRUE(editor->load());
     window.beeps = 0;
-    window.values.clear();
-    window.maximum = -1;
 
-    // The game or a tool rewrites the file while the window is open.
-    if (row.cause == Cause::MorePrimary)
-        shape.primaryCount = 9;
-    if (row.cause == Cause::MoreSecondary)
-        shape.secondaryCount = 8;
-    if (row.cause == Cause::FewerPrimary)
-        shape.primaryCount = 4;
-    Bytes before = buildRoad(shape);
+    const Bytes before = bytesOf(row.rewrittenTo);
     std::unique_ptr<RefusedWrites> refused;
-    if (row.cause == Cause::CutShort)
-        before.resize(before.size() - 30);
-    if (row.cause == Cause::Removed) {
-        std::filesystem::remove(folder.roadFile());
-    } else if (row.cause == Cause::Refused) {
+    if (row.cause == Cause::Refused) {
         refused = std::make_unique<RefusedWrites>(row.refusal, folder.path(), before);
         if (!refused->active())
             GTEST_SKIP() << refused->whyNot();
+    } else if (row.cause == Cause::Removed) {
+        std::filesystem::remove(folder.roadFile());
     } else {
         writeBytes(folder.roadFile(), before);
     }
     window.speed = row.typed;
     window.offersRestart = row.offersRestart;
     window.answer = row.restartAnswer;
-    const auto act = [&](Action action) {
-        if (action == Action::Change)
-            editor->changeSpeed();
-        else if (action == Action::Close)
-            EXPECT_FALSE(editor->mayClose());
-        else
-            editor->chooseSide(action == Action::ChooseLeft ? DriveSide::Left : DriveSide::Right);
-    };
+    // The clicks after the first arrive once its run has reported a record.
     bool interrupted = false;
     window.duringRun = [&](float value) {
-        if (value < 1 || interrupted || row.during.empty())
+        if (value < 1 || interrupted || row.clicks.size() < 2)
             return;
         interrupted = true;
-        for (const Action click : row.during)
-            act(click);
-        EXPECT_EQ(window.beeps, 0); // the first run is still going, and shows its selection
-        EXPECT_EQ(window.shown, row.action == Action::ChooseLeft ? Left : Right);
-    };
-    const auto content = [&](Content wanted) {
-        RoadShape result = shape;
-        if (wanted == Content::AsBefore)
-            return before;
-        if (sideOf(wanted) == Left)
-            result.side = shapeFor(DriveSide::Left).side;
-        if (wanted == Content::Speed120 || wanted == Content::LeftHandAt120)
-            result.storedSpeed = static_cast<float>(120 / 2.9);
-        return buildRoad(result);
+        for (std::size_t click = 1; click < row.clicks.size(); ++click)
+            act(row.clicks[click]);
+        // The first run is still going, and shows the side it works towards.
+        EXPECT_EQ(window.beeps, 0);
+        EXPECT_EQ(window.shown, row.clicks[0] == Action::ChooseLeft ? Left : Right);
     };
 
-    act(row.action);
+    act(row.clicks.at(0));
 
-    EXPECT_EQ(interrupted, !row.during.empty());
-    if (row.inMessage) {
-        ASSERT_EQ(window.messages.size(), 1u);
-        EXPECT_TRUE(contains(window.messages[0], row.inMessage)) << window.messages[0];
-    } else {
-        EXPECT_TRUE(window.messages.empty()) << window.messages[0];
-    }
+    EXPECT_EQ(interrupted, row.clicks.size() > 1);
+    expectMessage(row.inMessage);
     EXPECT_EQ(window.bar, 0);
     EXPECT_EQ(window.beeps, row.beeps);
     EXPECT_EQ(window.speed, row.typed);
-    // What the window shows is the side the file has: a failed conversion puts it back.
-    EXPECT_EQ(window.shown, sideOf(row.after));
+    EXPECT_EQ(window.shown, row.shown);
     EXPECT_EQ(window.questions.size(), row.offersRestart ? 1u : 0u);
     EXPECT_EQ(window.restarts, row.restartAnswer ? 1 : 0);
-    const bool closes = row.restartAnswer || std::ranges::count(row.during, Action::Close) > 0;
+    const bool closes = row.restartAnswer || std::ranges::count(row.clicks, Action::Close) > 0;
     EXPECT_EQ(window.closes, closes ? 1 : 0);
     if (row.cause == Cause::Removed) {
         EXPECT_FALSE(std::filesystem::exists(folder.roadFile()));
-    } else if (row.after == Content::PartlyLeftHand) {
-        EXPECT_FALSE(sameBytes(onDisk(), before));
-        EXPECT_FALSE(sameBytes(onDisk(), content(Content::LeftHand)));
+    } else if (row.holds) {
+        EXPECT_TRUE(sameBytes(onDisk(), bytesOf(*row.holds)));
     } else {
-        EXPECT_TRUE(sameBytes(onDisk(), content(row.after)));
+        EXPECT_FALSE(sameBytes(onDisk(), before));
+        EXPECT_FALSE(sameBytes(onDisk(), bytesOf({.side = Left})));
     }
-    if (!row.inMessage && row.during.empty() && row.after != Content::AsBefore) {
-        EXPECT_EQ(window.maximum, row.action == Action::Change ? 10 : 5);
-        ASSERT_GE(window.values.size(), 2u);
-        EXPECT_EQ(window.values.back(), 0); // dropped back at the end
-    }
-    if (row.action == Action::ChooseLeft && row.after == Content::LeftHand && row.during.empty()) {
-        // The side already shown converts again: nothing is left to write, and it beeps.
-        act(row.action);
-        EXPECT_EQ(window.beeps, row.beeps + 1);
-        EXPECT_TRUE(sameBytes(onDisk(), content(row.after)));
-    }
-    if (row.then) {
-        if (refused)
-            refused->lift();
-        if (row.cause == Cause::Removed)
-            writeBytes(folder.roadFile(), before);
-        act(*row.then);
-        EXPECT_EQ(window.messages.size(), 1u);
-        EXPECT_TRUE(sameBytes(onDisk(), content(row.thenHolds)));
-        EXPECT_EQ(window.shown, sideOf(row.thenHolds));
-    }
+
+    if (!row.then)
+        return;
+    if (refused)
+        refused->lift();
+    if (row.cause == Cause::Removed)
+        writeBytes(folder.roadFile(), before);
+    act(*row.then);
+    EXPECT_EQ(window.messages.size(), row.inMessage ? 1u : 0u);
+    EXPECT_TRUE(sameBytes(onDisk(), bytesOf(row.thenHolds)));
+    EXPECT_EQ(window.shown, row.thenHolds.side);
 }
 
 using enum Action;
 using enum Cause;
-using enum Content;
+constexpr File LeftHand{.side = Left};
+constexpr File At120{.kmh = 120};
+constexpr File LeftHandAt120{.side = Left, .kmh = 120};
+constexpr const char* ReadAgain = "Quillet has read it again";
 
 // A row a case, so that the table reads as one.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Runs, EditorRun,
     ::testing::Values(
-        RunCase{.name = "LeftHandOnARightHandFile", .action = ChooseLeft, .after = LeftHand,
-            .beeps = 1},
-        RunCase{.name = "RightHandAgain", .action = ChooseRight, .beeps = 1},
-        RunCase{.name = "ChangeWritesEverySpeed", .action = Change, .typed = "120",
-            .after = Speed120},
-        RunCase{.name = "NotANumber", .action = Change, .typed = "abc", .inMessage = "km/h"},
-        RunCase{.name = "EmptySpeedBox", .action = Change, .inMessage = "empty"},
-        RunCase{.name = "FileCutShort", .action = Change, .typed = "80", .cause = CutShort,
-            .inMessage = "bytes long"},
-        RunCase{.name = "FileGoneBeforeASpeedChange", .action = Change, .typed = "120",
-            .cause = Removed, .inMessage = "cannot find", .then = Change, .thenHolds = Speed120},
-        RunCase{.name = "FileGoneBeforeAConversion", .action = ChooseLeft, .cause = Removed,
-            .inMessage = "cannot find", .then = ChooseLeft, .thenHolds = LeftHand},
-        RunCase{.name = "FailedWriteSaysHowFarItGot", .action = ChooseLeft, .cause = FailingWrite,
-            .inMessage = "records were converted", .after = PartlyLeftHand, .then = ChooseLeft,
+        RunCase{.name = "LeftHandOnARightHandFile", .clicks = {ChooseLeft}, .holds = LeftHand,
+            .shown = Left, .beeps = 1},
+        // The side already shown converts again: nothing is left to write, and it beeps.
+        RunCase{.name = "RightHandAgain", .clicks = {ChooseRight}, .beeps = 1},
+        RunCase{.name = "ChangeWritesEverySpeed", .typed = "120", .clicks = {Change},
+            .holds = At120},
+        RunCase{.name = "NotANumber", .typed = "abc", .clicks = {Change}, .inMessage = "km/h"},
+        RunCase{.name = "FileCutShort", .rewrittenTo = {.primary = 5, .count = 6}, .typed = "80",
+            .clicks = {Change}, .holds = File{.primary = 5, .count = 6}, .inMessage = AnyMessage},
+        // Gone since the start-up: Quillet is in the right folder, and works once it is back.
+        RunCase{.name = "FileGoneBeforeASpeedChange", .cause = Removed, .typed = "120",
+            .clicks = {Change}, .inMessage = "gone from its folder since Quillet read it",
+            .then = Change, .thenHolds = At120},
+        RunCase{.name = "FileGoneBeforeAConversion", .cause = Removed, .clicks = {ChooseLeft},
+            .inMessage = "gone from its folder since Quillet read it", .then = ChooseLeft,
             .thenHolds = LeftHand},
-        // The side shown sets right a file that a failed run left mixed.
-        RunCase{.name = "SideShownAfterAFailedRun", .action = ChooseLeft, .cause = FailingWrite,
-            .inMessage = "records were converted", .after = PartlyLeftHand, .then = ChooseRight},
-        // Another program rewrote the file: nothing is written where its fields no longer are, and
-        // the next click writes the file as it is now.
-        RunCase{.name = "RewrittenWithMorePrimaryRecords", .action = Change, .typed = "120",
-            .cause = MorePrimary, .inMessage = "changed since", .then = Change,
-            .thenHolds = Speed120},
-        RunCase{.name = "RewrittenWithMoreSecondaryRecords", .action = Change, .typed = "120",
-            .cause = MoreSecondary, .inMessage = "changed since", .then = Change,
-            .thenHolds = Speed120},
-        RunCase{.name = "RewrittenShorter", .action = Change, .typed = "120", .cause = FewerPrimary,
-            .inMessage = "changed since", .then = Change, .thenHolds = Speed120},
+        // A failed run shows the side the file had, and the side chosen again finishes it; the
+        // side shown sets right what it left mixed.
+        RunCase{.name = "FailedWriteChosenAgain", .cause = FailingWrite, .clicks = {ChooseLeft},
+            .holds = std::nullopt, .inMessage = "once the cause is fixed", .then = ChooseLeft,
+            .thenHolds = LeftHand},
+        RunCase{.name = "FailedWriteSideShown", .cause = FailingWrite, .clicks = {ChooseLeft},
+            .holds = std::nullopt, .inMessage = "once the cause is fixed", .then = ChooseRight},
+        // Another program changed the file during a run: Quillet stops, reads it again, and the
+        // side chosen again converts the file as it is now.
+        RunCase{.name = "ChangedDuringAConversion", .cause = ChangedDuringRun,
+            .clicks = {ChooseLeft}, .holds = std::nullopt, .inMessage = ReadAgain,
+            .then = ChooseLeft, .thenHolds = LeftHand},
+        // Another program rewrote the file since the start-up: nothing is written where its
+        // fields no longer are, the window shows the file as it is now, and the next click
+        // writes it.
+        RunCase{.name = "RewrittenWithMorePrimaryRecords", .rewrittenTo = {.primary = 9, .count = 9},
+            .typed = "120", .clicks = {Change}, .holds = File{.primary = 9, .count = 9},
+            .inMessage = ReadAgain, .then = Change,
+            .thenHolds = {.primary = 9, .kmh = 120, .count = 9}},
+        RunCase{.name = "RewrittenWithMoreSecondaryRecords", .rewrittenTo = {.secondary = 8},
+            .typed = "120", .clicks = {Change}, .holds = File{.secondary = 8},
+            .inMessage = ReadAgain, .then = Change, .thenHolds = {.secondary = 8, .kmh = 120}},
+        RunCase{.name = "RewrittenShorterOnTheOtherSide",
+            .rewrittenTo = {.side = Left, .primary = 4, .count = 4}, .typed = "120",
+            .clicks = {Change}, .holds = File{.side = Left, .primary = 4, .count = 4},
+            .shown = Left, .inMessage = ReadAgain, .then = Change,
+            .thenHolds = {.side = Left, .primary = 4, .kmh = 120, .count = 4}},
+        RunCase{.name = "RewrittenOnTheOtherSideWithTheSameCounts", .rewrittenTo = LeftHand,
+            .typed = "120", .clicks = {Change}, .holds = LeftHandAt120, .shown = Left},
         // Clicks that arrive during a run each run after it, in order; so does a close.
-        RunCase{.name = "ClickOnTheOtherSideDuringARun", .action = ChooseLeft,
-            .during = {ChooseRight}, .beeps = 2},
-        RunCase{.name = "ClicksOfBothKindsDuringARun", .action = ChooseLeft, .typed = "120",
-            .during = {ChooseRight, Change, ChooseLeft}, .after = LeftHandAt120, .beeps = 3},
-        RunCase{.name = "BothSidesAndChangeDuringARun", .action = ChooseLeft, .typed = "120",
-            .during = {ChooseRight, Change}, .after = Speed120, .beeps = 2},
-        RunCase{.name = "CloseDuringARun", .action = ChooseLeft, .during = {Close},
-            .after = LeftHand, .beeps = 1},
+        RunCase{.name = "ClickOnTheOtherSideDuringARun", .clicks = {ChooseLeft, ChooseRight},
+            .beeps = 2},
+        RunCase{.name = "ClicksOfBothKindsDuringARun", .typed = "120",
+            .clicks = {ChooseLeft, ChooseRight, Change, ChooseLeft}, .holds = LeftHandAt120,
+            .shown = Left, .beeps = 3},
+        RunCase{.name = "CloseDuringARun", .clicks = {ChooseLeft, Close}, .holds = LeftHand,
+            .shown = Left, .beeps = 1},
         // A file that may not be changed: nothing is written, and once the cause is gone the same
         // button works.
-        RunCase{.name = "ConvertImmutable", .action = ChooseLeft, .cause = Refused,
-            .refusal = Refusal::Immutable, .inMessage = "road.bin", .then = ChooseLeft,
+        RunCase{.name = "ConvertImmutable", .cause = Refused, .refusal = Refusal::Immutable,
+            .clicks = {ChooseLeft}, .inMessage = AnyMessage, .then = ChooseLeft,
             .thenHolds = LeftHand},
-        RunCase{.name = "ConvertAnotherUsers", .action = ChooseLeft, .cause = Refused,
-            .refusal = Refusal::OtherOwner, .inMessage = "road.bin", .then = ChooseLeft,
-            .thenHolds = LeftHand},
-        RunCase{.name = "ConvertWithoutWriteBits", .action = ChooseLeft, .cause = Refused,
-            .refusal = Refusal::NoWriteBits, .inMessage = "road.bin", .then = ChooseLeft,
-            .thenHolds = LeftHand},
-        RunCase{.name = "ConvertOnAReadOnlyDisk", .action = ChooseLeft, .cause = Refused,
-            .refusal = Refusal::ReadOnlyMedium, .inMessage = "road.bin", .then = ChooseLeft,
-            .thenHolds = LeftHand},
-        RunCase{.name = "ConvertHeldOpenByTheGame", .action = ChooseLeft, .cause = Refused,
-            .refusal = Refusal::HeldOpen, .inMessage = "road.bin", .then = ChooseLeft,
-            .thenHolds = LeftHand},
-        RunCase{.name = "ChangeSpeedImmutable", .action = Change, .typed = "120", .cause = Refused,
-            .refusal = Refusal::Immutable, .inMessage = "road.bin", .then = Change,
-            .thenHolds = Speed120},
-        RunCase{.name = "ChangeSpeedHeldOpenByTheGame", .action = Change, .typed = "120",
-            .cause = Refused, .refusal = Refusal::HeldOpen, .inMessage = "road.bin", .then = Change,
-            .thenHolds = Speed120},
+        RunCase{.name = "ConvertHeldOpenByTheGame", .cause = Refused,
+            .refusal = Refusal::HeldOpen, .clicks = {ChooseLeft}, .inMessage = AnyMessage,
+            .then = ChooseLeft, .thenHolds = LeftHand},
+        RunCase{.name = "ConvertHeldOpenForWritingSharedByTheGame", .cause = Refused,
+            .refusal = Refusal::HeldOpenForWriting, .clicks = {ChooseLeft},
+            .inMessage = AnyMessage, .then = ChooseLeft, .thenHolds = LeftHand},
+        RunCase{.name = "ChangeSpeedHeldOpenByTheGame", .cause = Refused,
+            .refusal = Refusal::HeldOpen, .typed = "120", .clicks = {Change},
+            .inMessage = AnyMessage, .then = Change, .thenHolds = At120},
         // Where rights would help, the user is asked to start Quillet again with them.
-        RunCase{.name = "AnotherUsersRestartedAsAdministrator", .action = ChooseLeft,
-            .cause = Refused, .refusal = Refusal::OtherOwner, .offersRestart = true,
+        RunCase{.name = "AnotherUsersRestartedAsAdministrator", .cause = Refused,
+            .refusal = Refusal::OtherOwner, .clicks = {ChooseLeft}, .offersRestart = true,
             .restartAnswer = true},
-        RunCase{.name = "AnotherUsersNotRestarted", .action = Change, .typed = "120",
-            .cause = Refused, .refusal = Refusal::OtherOwner, .offersRestart = true}),
+        RunCase{.name = "AnotherUsersNotRestarted", .cause = Refused,
+            .refusal = Refusal::OtherOwner, .typed = "120", .clicks = {Change},
+            .offersRestart = true}),
     [](const auto& row) { return std::string(row.param.name); });
 // clang-format on
 

@@ -15,7 +15,6 @@ namespace quillet {
 namespace {
 
 using namespace quillet::testing;
-namespace L = quillet::layout;
 
 // What each operation makes of a file a user may really have: done, or refused with a kind.
 struct HostileCase {
@@ -96,7 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"CountOnly", [] { return road(0, 0, 8); }, {}, {}, {}},
         HostileCase{"ZeroRecords", [] { return road(0, 0); }, {}, {}, {}},
         HostileCase{"OneRecord", [] { return road(1, 1); }, {}, {}, {}},
-        HostileCase{"NegativeCount", [] { return withCount(-7); }, ErrorKind::BadPosition, {}, {}},
+        HostileCase{"NegativeCount",
+                    [] { return withCount(-7); },
+                    ErrorKind::BadPosition,
+                    ErrorKind::BadPosition,
+                    {}},
         HostileCase{"CountPastTheEnd", [] { return withCount(50); }, {}, {}, TooShort},
         HostileCase{
             "CountAtTheOverflowBound", [] { return withCount(9'099'506); }, {}, {}, TooShort},

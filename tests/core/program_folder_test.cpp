@@ -1,6 +1,7 @@
 #include "operation_fakes.h"
 #include "plain_number_text.h"
 #include "program_folder.h"
+#include "road_error.h"
 #include "road_file.h"
 #include "road_image.h"
 #include "speed_change.h"

@@ -150,7 +150,7 @@ TEST_P(RoadFileBlocks, WritePastTheEndExtendsTheFile) {
 // The start-up reading keeps its handle open while a conversion writes through another.
 TEST_P(RoadFileBlocks, SecondHandleWritesAreSeenByTheFirst) {
     testing::writeBytes(folder.roadFile(), counting(480));
-    RoadFile reader(location());
+    RoadFile reader(location(), FileUse::Reading);
     EXPECT_EQ(reader.ReadInt32(33), testing::getInt32(counting(480), 32));
     {
         RoadFile writer(location());
@@ -189,6 +189,9 @@ void PrintTo(const Interleaving& row, std::ostream* out) {
 class TwoHandles : public ::testing::TestWithParam<std::tuple<Interleaving, std::size_t>> {};
 
 TEST_P(TwoHandles, KeepEachOthersWrites) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows lets one handle at a time change the file";
+#endif
     const auto& [row, blockSize] = GetParam();
     TempFolder folder;
     const RoadLocation location{folder.path(), {blockSize}};

@@ -14,7 +14,6 @@ namespace quillet {
 namespace {
 
 using namespace quillet::testing;
-namespace L = quillet::layout;
 
 struct ConversionTest : ::testing::Test {
     void convert(DriveSide target, std::size_t blockSize = FileOptions{}.blockSize) {
@@ -146,6 +145,9 @@ class ConversionBesideAnotherHandle
       public ::testing::WithParamInterface<std::pair<const char*, float (*)(std::int32_t, int)>> {};
 
 TEST_P(ConversionBesideAnotherHandle, KeepsTheOtherHandlesWrite) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows lets one handle at a time change the file";
+#endif
     RoadShape shape;
     shape.primaryCount = 4;
     shape.side = GetParam().second;
@@ -236,35 +238,31 @@ TEST_P(TruncatedConversion, ConvertsWhatIsThereAndKeepsTheLength) {
 INSTANTIATE_TEST_SUITE_P(Lengths, TruncatedConversion, ::testing::Values(8, 298, 480, 714, 718),
                          [](const auto& row) { return "Bytes" + std::to_string(row.param); });
 
-TEST_F(ConversionTest, CountBeyondTheLastAddressableRecordIsRefusedBeforeAnyWrite) {
-    for (const std::int32_t count : {9'099'507, std::numeric_limits<std::int32_t>::max(),
-                                     std::numeric_limits<std::int32_t>::min()}) {
+// A count no road file can have is refused as damaged before anything is written, with no
+// beep: past the last addressable record, or negative, as the start-up refuses it.
+TEST_F(ConversionTest, ImpossibleCountIsRefusedBeforeAnyWrite) {
+    const struct {
+        std::int32_t count;
+        ErrorKind kind;
+    } rows[] = {{9'099'507, ErrorKind::Overflow},
+                {std::numeric_limits<std::int32_t>::max(), ErrorKind::Overflow},
+                {-4, ErrorKind::BadPosition},
+                {std::numeric_limits<std::int32_t>::min(), ErrorKind::BadPosition}};
+    for (const auto& row : rows) {
         Bytes bytes = buildRoad({});
-        putInt32(bytes, format::CountOffset, count);
+        putInt32(bytes, format::CountOffset, row.count);
         writeBytes(folder.roadFile(), bytes);
         progress.calls.clear();
         try {
             convert(DriveSide::Left);
-            ADD_FAILURE() << "converted with count " << count;
+            ADD_FAILURE() << "converted with count " << row.count;
         } catch (const RoadError& error) {
-            EXPECT_EQ(error.kind(), ErrorKind::Overflow);
-            // Its own overflow aside, the most negative count is wrong for being negative.
-            EXPECT_EQ(std::string(error.what()).find("negative") != std::string::npos, count < 0);
+            EXPECT_EQ(error.kind(), row.kind) << row.count;
         }
-        EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), bytes)) << count;
+        EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), bytes)) << row.count;
         EXPECT_TRUE(progress.calls.empty());
     }
     EXPECT_EQ(beeps, 0);
-}
-
-TEST_F(ConversionTest, NegativeCountWalksNothing) {
-    Bytes bytes = buildRoad({});
-    putInt32(bytes, format::CountOffset, -4);
-    writeBytes(folder.roadFile(), bytes);
-    convert(DriveSide::Left);
-    EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), bytes));
-    EXPECT_EQ(progress.calls.front(), (ProgressCall{ProgressCall::Max, -5}));
-    EXPECT_EQ(beeps, 1);
 }
 
 } // namespace

@@ -12,7 +12,6 @@ namespace quillet {
 namespace {
 
 using namespace quillet::testing;
-namespace L = quillet::layout;
 
 struct SpeedTest : ::testing::Test {
     RoadShape shape(std::int32_t primary, std::int32_t secondary) {

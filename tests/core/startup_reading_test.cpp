@@ -14,7 +14,6 @@ namespace quillet {
 namespace {
 
 using namespace quillet::testing;
-namespace L = quillet::layout;
 
 struct StartupTest : ::testing::Test {
     EditorState read() { return readStartupState({folder.path()}, view, numbers); }

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+
 namespace quillet {
 namespace {
 
@@ -108,6 +111,114 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"SpeedWrite", Operation::Speed, Transfer::Write},
                       FaultCase{"LeftHandRead", Operation::Left, Transfer::Read},
                       FaultCase{"SpeedRead", Operation::Speed, Transfer::Read}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Another program changes road.bin during a run, at the second write: Quillet never writes
+// into a file that is not the one it read, nor over a save that made it shorter; what another
+// program wrote into a block already written stays. Where the system can, the run's handle
+// keeps the other program out altogether, and the run finishes.
+enum class OtherProgram { ShortensInPlace, RenamesANewFileOver, WritesBehindTheRun };
+
+struct ChangeCase {
+    const char* name;
+    Operation operation;
+    OtherProgram other;
+};
+void PrintTo(const ChangeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ChangedDuringTheRun : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ChangedDuringTheRun, LeavesTheOtherProgramsFileAsItWroteIt) {
+    const ChangeCase& row = GetParam();
+    TempFolder folder;
+    RoadShape shape;
+    shape.primaryCount = 20;
+    shape.secondaryCount = 4;
+    const Bytes original = buildRoad(shape);
+    RoadShape saved = shape;
+    // Shortened to less than where the next write lands; a same-size save stands for the rest.
+    saved.primaryCount = row.other == OtherProgram::ShortensInPlace ? 0 : 20;
+    saved.seed = 7;
+    const Bytes save = buildRoad(saved);
+    writeBytes(folder.roadFile(), original);
+    PlainNumberText numbers;
+    FakeView view{{folder.path()}};
+    view.speedText = "99";
+    const EditorState state{20, 4, 20 * 236 + 13};
+
+    // An opaque byte of the first record, in the block written first.
+    constexpr std::size_t Behind = 8 + 30;
+    int writes = 0;
+    bool otherWrote = false;
+    const StorageFault otherProgram = [&](Transfer transfer, std::int64_t, std::size_t) {
+        if (transfer != Transfer::Write || ++writes != 2)
+            return std::error_code{};
+        try {
+            if (row.other == OtherProgram::ShortensInPlace) {
+                writeBytes(folder.roadFile(), save);
+            } else if (row.other == OtherProgram::RenamesANewFileOver) {
+                writeBytes(folder.path() / "road.new", save);
+                std::filesystem::rename(folder.path() / "road.new", folder.roadFile());
+            } else {
+                Bytes now = readBytes(folder.roadFile());
+                now[Behind] = ~now[Behind];
+                writeBytes(folder.roadFile(), now);
+            }
+            otherWrote = true;
+        } catch (const std::exception&) {
+            // Kept out by the run's handle.
+        }
+        return std::error_code{};
+    };
+    const RoadLocation location{folder.path(), {236, otherProgram}};
+    std::optional<ErrorKind> raised;
+    try {
+        if (row.operation == Operation::Left)
+            ConvertToLeftHand(location, view.progress, [] {});
+        else
+            changeSpeed(location, state, view, numbers, view.progress);
+    } catch (const RoadError& error) {
+        raised = error.kind();
+        EXPECT_NE(std::string(error.what()).find("changed during the run"), std::string::npos)
+            << error.what();
+        EXPECT_TRUE(error.writtenBefore());
+    }
+
+    RoadShape done = shape;
+    if (row.operation == Operation::Left)
+        done.side = [](std::int32_t, int field) { return -1.5f - static_cast<float>(field); };
+    else
+        done.storedSpeed = static_cast<float>(99 / 2.9);
+    Bytes finished = buildRoad(done);
+#ifdef _WIN32
+    EXPECT_FALSE(otherWrote) << "the other program got in during the run";
+#endif
+    if (!otherWrote) {
+        EXPECT_FALSE(raised);
+        EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), finished));
+    } else if (row.other == OtherProgram::WritesBehindTheRun) {
+        EXPECT_FALSE(raised);
+        finished[Behind] = ~finished[Behind];
+        EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), finished));
+    } else {
+        EXPECT_EQ(raised, ErrorKind::FileChanged);
+        EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), save));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, ChangedDuringTheRun,
+    ::testing::Values(
+        ChangeCase{"ShortenedInPlaceDuringAConversion", Operation::Left,
+                   OtherProgram::ShortensInPlace},
+        ChangeCase{"ShortenedInPlaceDuringASpeedChange", Operation::Speed,
+                   OtherProgram::ShortensInPlace},
+        ChangeCase{"ReplacedDuringAConversion", Operation::Left, OtherProgram::RenamesANewFileOver},
+        ChangeCase{"ReplacedDuringASpeedChange", Operation::Speed,
+                   OtherProgram::RenamesANewFileOver},
+        ChangeCase{"WrittenBehindAConversion", Operation::Left, OtherProgram::WritesBehindTheRun}),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "native_file.h"
+#include "road_file.h"
 
 #include <chrono>
 #include <thread>
@@ -17,16 +17,17 @@ inline StorageFault slowStorage() {
     };
 }
 
-// Storage whose `failAt`-th transfer of the kind `failing` fails as a full or failing disk
-// would; counts them all.
+// Storage whose `failAt`-th transfer of the kind `failing` fails with `error`, by default as a
+// full or failing disk would; counts them all.
 struct FailingTransfer {
     Transfer failing = Transfer::Write;
     int failAt = 0;
     int count = 0;
+    std::error_code error = std::make_error_code(std::errc::io_error);
     std::error_code operator()(Transfer transfer, std::int64_t, std::size_t) {
         if (transfer != failing)
             return {};
-        return ++count == failAt ? std::make_error_code(std::errc::io_error) : std::error_code{};
+        return ++count == failAt ? error : std::error_code{};
     }
 };
 

@@ -71,12 +71,16 @@ bool RefusedWrites::refuse(const Bytes& bytes) {
     namespace fs = std::filesystem;
 #ifdef _WIN32
     writeBytes(file_, bytes);
-    if (how_ != Refusal::HeldOpen) {
+    if (how_ != Refusal::HeldOpen && how_ != Refusal::HeldOpenForWriting) {
         whyNot_ = "not made under Windows here";
         return false;
     }
-    // As the game holds it: read and written, shared for reading only.
-    held_ = ::CreateFileW(file_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+    // As the game holds it: read and written, shared for reading only, or shared for anything
+    // as a program that means to let others write beside it.
+    const DWORD sharing = how_ == Refusal::HeldOpen
+                              ? FILE_SHARE_READ
+                              : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    held_ = ::CreateFileW(file_.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (held_ == INVALID_HANDLE_VALUE) {
         held_ = nullptr;
@@ -121,6 +125,7 @@ bool RefusedWrites::refuse(const Bytes& bytes) {
         writeBytes(file_, bytes);
         return ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     case Refusal::HeldOpen:
+    case Refusal::HeldOpenForWriting:
         whyNot_ = "Linux has no sharing modes";
         return false;
     }
@@ -150,6 +155,7 @@ void RefusedWrites::lift() {
         ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT, nullptr);
         break;
     case Refusal::HeldOpen:
+    case Refusal::HeldOpenForWriting:
         break;
     }
 #endif

@@ -9,11 +9,12 @@ namespace quillet::testing {
 
 // The ways a road.bin can be readable but not writable, as users meet them.
 enum class Refusal {
-    Immutable,      // marked unchangeable (Linux: chattr +i; root cannot write it either)
-    OtherOwner,     // another user's file that this one may not write
-    NoWriteBits,    // no write permission for anyone
-    ReadOnlyMedium, // on a disk mounted read-only
-    HeldOpen,       // another program holds it open, sharing it for reading only (Windows)
+    Immutable,          // marked unchangeable (Linux: chattr +i; root cannot write it either)
+    OtherOwner,         // another user's file that this one may not write
+    NoWriteBits,        // no write permission for anyone
+    ReadOnlyMedium,     // on a disk mounted read-only
+    HeldOpen,           // another program holds it open, sharing it for reading only (Windows)
+    HeldOpenForWriting, // another program holds it open for writing, sharing it all (Windows)
 };
 
 // Puts `bytes` into road.bin in `folder` and refuses this process writes to it in the way

@@ -5,11 +5,22 @@
 #endif
 #include <windows.h>
 
+#include <string>
+
 namespace quillet::win32 {
+
+// Whether this is Wine, where rights come from Linux and no administrator can help.
+bool runningUnderWine();
+// Whether Quillet already runs with administrator rights, where starting again with them
+// cannot help either.
+bool runningElevated();
 
 // Whether starting Quillet again as administrator could help: not under Wine, where rights
 // come from Linux, nor where it already runs as administrator.
 bool canRestartAsAdministrator();
+
+// What a user whom Windows refuses a change should look at, where they stand.
+std::string adviceWhenDenied();
 
 // Starts Quillet again with administrator rights, Windows asking the user first. False where
 // it did not start, also when the user said no.

@@ -334,6 +334,10 @@ bool Form1::canRestartAsAdministrator() const {
     return win32::canRestartAsAdministrator();
 }
 
+std::string Form1::adviceWhenDenied() const {
+    return win32::adviceWhenDenied();
+}
+
 bool Form1::restartAsAdministrator() {
     return win32::restartAsAdministrator(window_);
 }

@@ -62,6 +62,7 @@ public:
     bool askYesNo(const std::string& question) override;
     bool canRestartAsAdministrator() const override;
     bool restartAsAdministrator() override;
+    std::string adviceWhenDenied() const override;
     // EditorWindow: the controls
     void showSide(std::optional<DriveSide> side) override;
     void setSpeedText(const std::string& text) override;

@@ -1,11 +1,12 @@
 #include "program.h"
 #include "keyboard.h"
+#include "virtual_store.h"
 
 namespace quillet::win32 {
 
 int runProgram(std::function<std::filesystem::path()> folder, const Form1::ErrorReporter& report) {
     try {
-        Form1 window{RoadLocation(folder())};
+        Form1 window{RoadLocation(roadFolderFor(folder()))};
         window.setErrorReporter(report);
         window.setQuitOnDestroy(true);
         if (!window.Form_Load())

@@ -23,7 +23,6 @@
 
 using namespace quillet;
 using namespace quillet::testing;
-namespace L = quillet::layout;
 
 class Form1Test : public QObject {
     Q_OBJECT

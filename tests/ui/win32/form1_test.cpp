@@ -7,6 +7,7 @@
 #include "road_image.h"
 #include "road_layout.h"
 #include "same_bytes.h"
+#include "virtual_store.h"
 #include "win32_text.h"
 #include "window_cases.h"
 
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -22,7 +24,6 @@ namespace quillet {
 namespace {
 
 using namespace quillet::testing;
-namespace L = quillet::layout;
 
 void pump() {
     MSG message;
@@ -510,6 +511,73 @@ TEST_P(Win32Busy, InputDuringARunWaitsForItsEnd) {
     }
     big.side = shapeFor(DriveSide::Left).side;
     EXPECT_TRUE(sameBytes(onDisk(), buildRoad(big)));
+}
+
+// A game under Program Files that Windows lets write only into this user's VirtualStore reads
+// the copy there: that is the road.bin shown and converted, and the folder's own stays as it is.
+TEST_F(Win32Window, EditsTheVirtualStoreCopyOfAFolderUnderProgramFiles) {
+    const std::filesystem::path programFiles = _wgetenv(L"ProgramFiles(x86)");
+    const std::filesystem::path localAppData = _wgetenv(L"LOCALAPPDATA");
+    ASSERT_FALSE(programFiles.empty() || localAppData.empty());
+    const std::wstring game = L"Quillet test " + base.path().filename().wstring();
+    const std::filesystem::path gameFolder = programFiles / game;
+    // The game folder's path without its drive, under the user's VirtualStore.
+    const std::filesystem::path copyFolder =
+        localAppData / L"VirtualStore" / programFiles.relative_path() / game;
+    std::filesystem::create_directories(gameFolder);
+    std::filesystem::create_directories(copyFolder);
+    struct Cleanup {
+        std::filesystem::path one, other;
+        ~Cleanup() {
+            std::error_code ignored;
+            std::filesystem::remove_all(one, ignored);
+            std::filesystem::remove_all(other, ignored);
+        }
+    } cleanup{gameFolder, copyFolder};
+    const Bytes own = buildRoad(shapeFor(std::nullopt));
+    writeBytes(gameFolder / "road.bin", own);
+    writeBytes(copyFolder / "road.bin", buildRoad(shapeFor(DriveSide::Right)));
+
+    // Any case, as Windows compares names.
+    std::wstring typed = gameFolder.native();
+    std::transform(typed.begin(), typed.end(), typed.begin(), ::towupper);
+    folder = win32::roadFolderFor(typed);
+    EXPECT_TRUE(std::filesystem::equivalent(folder, copyFolder)) << folder.string();
+    makeForm();
+    ASSERT_TRUE(form->Form_Load());
+    EXPECT_TRUE(checked(form->control(form::Id::Option2)));
+    click(form->control(form::Id::Option1));
+
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(
+        sameBytes(readBytes(copyFolder / "road.bin"), buildRoad(shapeFor(DriveSide::Left))));
+    EXPECT_TRUE(sameBytes(readBytes(gameFolder / "road.bin"), own));
+    // Without a copy, the folder's own.
+    std::filesystem::remove(copyFolder / "road.bin");
+    EXPECT_EQ(win32::roadFolderFor(gameFolder), gameFolder);
+}
+
+// A program that holds road.bin open for writing, even sharing it, keeps every click from
+// writing, and says so.
+TEST_F(Win32Window, ProgramWritingTheFileKeepsAClickFromWriting) {
+    const Bytes original = buildRoad(shapeFor(DriveSide::Right));
+    startOn(original);
+    const HANDLE game = ::CreateFileW(roadFile().c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(game, INVALID_HANDLE_VALUE);
+    beeps = 0;
+    click(form->control(form::Id::Option1));
+    setSpeedText(L"120");
+    click(form->control(form::Id::Command1));
+    ::CloseHandle(game);
+
+    EXPECT_EQ(beeps, 0);
+    ASSERT_EQ(messages.size(), 2u);
+    for (const std::string& message : messages)
+        EXPECT_NE(message.find("another program has it open"), std::string::npos) << message;
+    EXPECT_TRUE(checked(form->control(form::Id::Option2)));
+    EXPECT_TRUE(sameBytes(onDisk(), original));
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Win32Busy, ::testing::Bool(), [](const auto& row) {

@@ -1,0 +1,78 @@
+#pragma once
+
+// The block of a file that every handle on it in this process shares: the file layer's own
+// machinery, behind RoadFile.
+
+#include "native_file.h"
+#include "road_file.h"
+#include "road_layout.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+namespace quillet {
+
+// Bytes that start at a page boundary. The kernel copies a file into such a buffer at full
+// speed; into one 8 to 24 bytes past a boundary, where the allocator puts a large vector,
+// some processors copy at half that or less.
+class PageAlignedBytes {
+public:
+    static constexpr std::size_t Alignment = 4096;
+    // Over-allocated and aligned by hand: the aligned forms of new need C runtime functions
+    // that not every Windows Quillet runs on is sure to have.
+    explicit PageAlignedBytes(std::size_t size)
+        : storage_(std::make_unique<std::byte[]>(size + Alignment - 1)),
+          bytes_(storage_.get() +
+                 (Alignment - reinterpret_cast<std::uintptr_t>(storage_.get()) % Alignment) %
+                     Alignment),
+          size_(size) {}
+    std::byte* data() const { return bytes_; }
+    std::size_t size() const { return size_; }
+    std::byte* begin() const { return data(); }
+    std::byte* end() const { return data() + size_; }
+
+private:
+    std::unique_ptr<std::byte[]> storage_;
+    std::byte* bytes_;
+    std::size_t size_;
+};
+
+// The one block of a file that every handle on it in this process reads and writes.
+struct SharedBlock {
+    // Far below any offset, so that the next access loads the block.
+    static constexpr std::int64_t Nowhere = std::numeric_limits<std::int64_t>::min() / 2;
+
+    SharedBlock(FileIdentity file, std::uint64_t blockCapacity, std::int64_t size)
+        : identity(file), capacity(blockCapacity),
+          bytes(static_cast<std::size_t>(blockCapacity) + layout::FieldSize - 1), fileSize(size) {
+        clearDirty();
+    }
+
+    FileIdentity identity;
+    std::uint64_t capacity;
+    // capacity + 3 spare bytes, so that a field that starts in the block always fits.
+    PageAlignedBytes bytes;
+    std::int64_t start = Nowhere;
+    std::int64_t fileSize = 0;
+    // The changed bytes, not yet in the file, and a handle that may put them there.
+    std::size_t dirtyBegin = 0;
+    std::size_t dirtyEnd = 0;
+    NativeFile* writer = nullptr;
+    // Where the last write into the file ended: a pass that fails to read has done its work
+    // below it, and nothing above it.
+    std::int64_t writtenEnd = 0;
+
+    bool dirty() const { return dirtyEnd > dirtyBegin; }
+    void clearDirty() {
+        dirtyBegin = bytes.size();
+        dirtyEnd = 0;
+        writer = nullptr;
+    }
+};
+
+// The block of the file `file` is open on, made for it if no handle in this process has one.
+std::shared_ptr<SharedBlock> blockFor(const NativeFile& file, const FileOptions& options);
+
+} // namespace quillet
