@@ -2,8 +2,13 @@
 
 // The machine's own floors for a pass over a file: one raw read of every block, and one that
 // also writes every block back as it was. Plain system calls into a page-aligned buffer, and
-// nothing of Quillet's, so that a floor cannot be slowed by what it judges.
+// nothing of Quillet's, so that a floor cannot be slowed by what it judges. A floor is the
+// fastest such pass at any block size: the size that pays differs from machine to machine,
+// since a system call costs more on some.
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,14 +29,18 @@
 
 namespace quillet::bench {
 
-// The size of Quillet's blocks, spelled out here on purpose.
-inline constexpr std::size_t FloorBlockSize = std::size_t{1} << 19;
+inline constexpr std::array<std::size_t, 6> FloorBlockSizes = {
+    std::size_t{1} << 18, std::size_t{1} << 19, std::size_t{1} << 20,
+    std::size_t{1} << 21, std::size_t{1} << 22, std::size_t{1} << 23};
 inline constexpr std::size_t FloorAlignment = 4096;
 
-// One pass; returns a byte of what was read, so that the compiler keeps the reads.
-inline std::uint64_t floorPass(const std::filesystem::path& file, bool writeBack) {
-    static std::byte* const block =
-        static_cast<std::byte*>(::operator new (FloorBlockSize, std::align_val_t{FloorAlignment}));
+// One pass in blocks of `blockSize`; returns a byte of what was read, so that the compiler
+// keeps the reads.
+inline std::uint64_t floorPass(const std::filesystem::path& file, bool writeBack,
+                               std::size_t blockSize) {
+    static std::byte* const block = static_cast<std::byte*>(
+        ::operator new (FloorBlockSizes.back(), std::align_val_t{FloorAlignment}));
+    blockSize = std::min(blockSize, FloorBlockSizes.back());
     std::uint64_t sum = 0;
     std::uint64_t offset = 0;
 #ifdef _WIN32
@@ -45,7 +54,7 @@ inline std::uint64_t floorPass(const std::filesystem::path& file, bool writeBack
         at.Offset = static_cast<DWORD>(offset);
         at.OffsetHigh = static_cast<DWORD>(offset >> 32);
         DWORD got = 0;
-        if (!::ReadFile(handle, block, static_cast<DWORD>(FloorBlockSize), &got, &at) || got == 0)
+        if (!::ReadFile(handle, block, static_cast<DWORD>(blockSize), &got, &at) || got == 0)
             break;
         sum += std::to_integer<std::uint64_t>(block[0]);
         if (writeBack) {
@@ -53,7 +62,7 @@ inline std::uint64_t floorPass(const std::filesystem::path& file, bool writeBack
             ::WriteFile(handle, block, got, &written, &at);
         }
         offset += got;
-        if (got < FloorBlockSize)
+        if (got < blockSize)
             break;
     }
     ::CloseHandle(handle);
@@ -62,7 +71,7 @@ inline std::uint64_t floorPass(const std::filesystem::path& file, bool writeBack
     if (descriptor < 0)
         throw std::runtime_error("cannot open " + file.string());
     for (;;) {
-        const ssize_t got = ::pread(descriptor, block, FloorBlockSize, static_cast<off_t>(offset));
+        const ssize_t got = ::pread(descriptor, block, blockSize, static_cast<off_t>(offset));
         if (got <= 0)
             break;
         sum += std::to_integer<std::uint64_t>(block[0]);
@@ -70,12 +79,36 @@ inline std::uint64_t floorPass(const std::filesystem::path& file, bool writeBack
                                   static_cast<off_t>(offset)) != got)
             break;
         offset += static_cast<std::uint64_t>(got);
-        if (static_cast<std::size_t>(got) < FloorBlockSize)
+        if (static_cast<std::size_t>(got) < blockSize)
             break;
     }
     ::close(descriptor);
 #endif
     return sum;
+}
+
+struct Floor {
+    std::size_t blockSize;
+    double seconds; // the fastest pass at that size
+};
+
+// The block size whose passes are fastest on this file, from `rounds` passes at each size
+// taken in turns, so that every size sees the same machine.
+inline Floor fastestFloor(const std::filesystem::path& file, bool writeBack, int rounds = 5) {
+    std::array<double, FloorBlockSizes.size()> fastest;
+    fastest.fill(1e9);
+    volatile std::uint64_t kept = 0;
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t size = 0; size < FloorBlockSizes.size(); ++size) {
+            const auto start = std::chrono::steady_clock::now();
+            kept = kept + floorPass(file, writeBack, FloorBlockSizes[size]);
+            fastest[size] = std::min(
+                fastest[size],
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+    const auto best = static_cast<std::size_t>(std::min_element(fastest.begin(), fastest.end()) -
+                                               fastest.begin());
+    return {FloorBlockSizes[best], fastest[best]};
 }
 
 } // namespace quillet::bench

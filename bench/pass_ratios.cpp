@@ -4,7 +4,7 @@
 // Prints, for each size, each floor's fastest time and GB/s and each pass as the median over
 // 7 repetitions of its fastest over its floor's fastest, from 5 pairs taken in turns.
 
-#include "floors.h"
+#include "bench_support.h"
 #include "plain_number_text.h"
 #include "road_image.h"
 #include "side_conversion.h"
@@ -12,7 +12,6 @@
 #include "startup_reading.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -21,31 +20,10 @@
 namespace {
 
 using namespace quillet;
-using namespace quillet::testing;
+using quillet::testing::TempFolder;
 
 constexpr int Repetitions = 7;
 constexpr int PairsPerRepetition = 5;
-
-class SilentProgress final : public ProgressSink {
-public:
-    void SetMax(float) override {}
-    void SetValue(float value) override { sink = sink + value; }
-    volatile float sink = 0;
-};
-
-class SpeedBox final : public EditorView {
-public:
-    void SelectRightHand() override {}
-    void SelectLeftHand() override {}
-    void SetSpeedText(const std::string&) override {}
-    std::string GetSpeedText() override { return "90"; }
-};
-
-double secondsOf(const std::function<void()>& run) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 struct Ratio {
     double ratio;
@@ -60,13 +38,9 @@ Ratio inPairs(const std::function<void()>& pass, const std::function<void()>& fl
     for (int repetition = 0; repetition < Repetitions; ++repetition) {
         double fastestPass = 1e9, fastestFloorHere = 1e9;
         for (int pair = 0; pair < PairsPerRepetition; ++pair) {
-            const bool floorFirst = pair % 2 == 0;
-            const double first = secondsOf(floorFirst ? floor : pass);
-            const double second = secondsOf(floorFirst ? pass : floor);
-            fastestPass = std::min(fastestPass, floorFirst ? second : first);
-            fastestFloorHere = std::min(fastestFloorHere, floorFirst ? first : second);
-            if (undo)
-                undo();
+            const bench::PairTimes times = bench::timePair(pass, floor, pair % 2 == 0, undo);
+            fastestPass = std::min(fastestPass, times.measured);
+            fastestFloorHere = std::min(fastestFloorHere, times.reference);
         }
         ratios.push_back(fastestPass / fastestFloorHere);
         fastestFloor = std::min(fastestFloor, fastestFloorHere);
@@ -77,30 +51,27 @@ Ratio inPairs(const std::function<void()>& pass, const std::function<void()>& fl
 
 void measure(std::int32_t records) {
     const TempFolder folder;
-    RoadShape shape;
-    shape.primaryCount = records;
-    shape.secondaryCount = records / 10;
-    writeBytes(folder.roadFile(), buildRoad(shape));
+    bench::makeRoad(folder.path(), records);
     const auto bytes = static_cast<double>(std::filesystem::file_size(folder.roadFile()));
     const RoadLocation location{folder.path()};
-    SilentProgress progress;
-    SpeedBox view;
+    bench::NullProgress progress;
+    bench::SpeedBox view;
     PlainNumberText numbers;
     const EditorState state = readStartupState(location, view, numbers);
-    const auto floor = [&](bool writeBack) {
-        return [&, writeBack] { bench::floorPass(folder.roadFile(), writeBack); };
-    };
     const auto right = [&] { ConvertToRightHand(location, progress, [] {}); };
-    const auto report = [&](const char* name, const Ratio& result) {
-        std::printf("  %-13s %5.2fx   floor %8.2f ms %6.1f GB/s\n", name, result.ratio,
-                    result.fastestFloor * 1e3, bytes / result.fastestFloor / 1e9);
+    const auto report = [&](const char* name, bool writeBack, const Ratio& result) {
+        std::printf("  %-13s %5.2fx   floor %8.2f ms %6.1f GB/s in %4zu KiB blocks\n", name,
+                    result.ratio, result.fastestFloor * 1e3, bytes / result.fastestFloor / 1e9,
+                    bench::floorBlockFor(folder.roadFile(), writeBack) >> 10);
     };
     std::printf("%d records (%.0f MB):\n", records, bytes / 1e6);
-    report("walk", inPairs(right, floor(false), {}));
-    report("flip",
-           inPairs([&] { ConvertToLeftHand(location, progress, [] {}); }, floor(true), right));
-    report("speed change", inPairs([&] { changeSpeed(location, state, view, numbers, progress); },
-                                   floor(true), {}));
+    report("walk", false, inPairs(right, bench::floorOf(folder.roadFile(), false), {}));
+    report("flip", true,
+           inPairs([&] { ConvertToLeftHand(location, progress, [] {}); },
+                   bench::floorOf(folder.roadFile(), true), right));
+    report("speed change", true,
+           inPairs([&] { changeSpeed(location, state, view, numbers, progress); },
+                   bench::floorOf(folder.roadFile(), true), {}));
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // Measures the operations on large right-hand files against the machine's own floors, taken
 // in the same run on the same file: one raw read pass, and one raw pass that reads every block
-// and writes it back as it was, both in the block size Quillet uses.
+// and writes it back as it was, each in the block size that is fastest for it here.
 // Run: road_bench [--benchmark_filter=...]; prints each result as a ratio to its floor.
 
-#include "floors.h"
+#include "bench_support.h"
 #include "plain_number_text.h"
 #include "road_image.h"
 #include "side_conversion.h"
@@ -33,20 +33,8 @@ namespace {
 using namespace quillet;
 using namespace quillet::testing;
 
-class NullProgress final : public ProgressSink {
-public:
-    void SetMax(float) override {}
-    void SetValue(float value) override { benchmark::DoNotOptimize(value); }
-};
-
-class NullView final : public EditorView {
-public:
-    void SelectRightHand() override {}
-    void SelectLeftHand() override {}
-    void SetSpeedText(const std::string& text) override { speed = text; }
-    std::string GetSpeedText() override { return speed; }
-    std::string speed = "90";
-};
+using bench::NullProgress;
+using NullView = bench::SpeedBox;
 
 // One folder per size, made once and shared by every benchmark of that size.
 const TempFolder& roadFolder(std::int32_t records) {
@@ -54,10 +42,7 @@ const TempFolder& roadFolder(std::int32_t records) {
     auto& folder = folders[records];
     if (!folder) {
         folder = std::make_unique<TempFolder>();
-        RoadShape shape;
-        shape.primaryCount = records;
-        shape.secondaryCount = records / 10;
-        writeBytes(folder->roadFile(), buildRoad(shape));
+        bench::makeRoad(folder->path(), records);
     }
     return *folder;
 }
@@ -68,13 +53,17 @@ void setBytes(benchmark::State& state, std::int32_t records) {
         static_cast<std::int64_t>(std::filesystem::file_size(roadFolder(records).roadFile())));
 }
 
-// The floors: the file read once in Quillet's blocks, and every block read and written back.
+// The floors: the file read once, and every block read and written back, at the block size
+// fastest for each here.
 template <bool writeBack> void Floor(benchmark::State& state) {
     const auto records = static_cast<std::int32_t>(state.range(0));
     const auto& folder = roadFolder(records);
+    const std::function<void()> floor = bench::floorOf(folder.roadFile(), writeBack);
     for (auto _ : state)
-        benchmark::DoNotOptimize(bench::floorPass(folder.roadFile(), writeBack));
+        floor();
     setBytes(state, records);
+    state.counters["block_kib"] =
+        static_cast<double>(bench::floorBlockFor(folder.roadFile(), writeBack) >> 10);
 }
 void ReadFloor(benchmark::State& state) {
     Floor<false>(state);
@@ -92,14 +81,8 @@ void StartupReading(benchmark::State& state) {
         benchmark::DoNotOptimize(readStartupState(location, view, numbers));
 }
 
-double secondsOf(const std::function<void()>& run) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Runs `measured` and `reference` back to back in each iteration, in turns, so that both see
-// the same machine (`undo` runs untimed after each pair). Returns the fastest of each; the
+// Runs `measured` and `reference` as a pair in each iteration, in turns, so that both see the
+// same machine (`undo` runs untimed after each pair). Returns the fastest of each; the
 // iteration's time is the measured one.
 std::pair<double, double> inPairs(benchmark::State& state, const std::function<void()>& measured,
                                   const std::function<void()>& reference,
@@ -108,14 +91,10 @@ std::pair<double, double> inPairs(benchmark::State& state, const std::function<v
     double fastestReference = 1e9;
     bool referenceFirst = true;
     for (auto _ : state) {
-        const double first = secondsOf(referenceFirst ? reference : measured);
-        const double second = secondsOf(referenceFirst ? measured : reference);
-        const double measuredTime = referenceFirst ? second : first;
-        fastestMeasured = std::min(fastestMeasured, measuredTime);
-        fastestReference = std::min(fastestReference, referenceFirst ? first : second);
-        if (undo)
-            undo();
-        state.SetIterationTime(measuredTime);
+        const bench::PairTimes times = bench::timePair(measured, reference, referenceFirst, undo);
+        fastestMeasured = std::min(fastestMeasured, times.measured);
+        fastestReference = std::min(fastestReference, times.reference);
+        state.SetIterationTime(times.measured);
         referenceFirst = !referenceFirst;
     }
     return {fastestMeasured, fastestReference};
@@ -133,30 +112,39 @@ struct WindowBar {
     QProgressBar bar;
 };
 
-// A conversion with nothing to write, reporting to the window's progress bar.
-void ConvertThroughWindowProgress(benchmark::State& state) {
+// The window's share of a walk or a flip, measured in pairs: each iteration runs the pass once
+// reporting nowhere and once to the bar, in turns, so that both see the same machine; the
+// counter is the fastest through the bar over the fastest reporting nowhere.
+template <DriveSide target> void windowOverhead(benchmark::State& state) {
     const auto records = static_cast<std::int32_t>(state.range(0));
-    const RoadLocation location{roadFolder(records).path()};
-    WindowBar bar;
-    quillet::ui::WindowProgress progress(bar.bar);
-    for (auto _ : state)
-        ConvertToRightHand(location, progress, [] {});
-    setBytes(state, records);
-}
-
-// The window's share of a conversion, measured in pairs: each iteration runs the conversion
-// once reporting nowhere and once to the bar, in turns, so that both see the same machine;
-// the counter is the fastest through the bar over the fastest reporting nowhere.
-void WindowProgressOverhead(benchmark::State& state) {
-    const auto records = static_cast<std::int32_t>(state.range(0));
-    const RoadLocation location{roadFolder(records).path()};
+    // A flip changes its file: the two of a pair flip a file each, the same file twice over.
+    const RoadLocation window{roadFolder(records).path()};
+    const TempFolder copy;
+    std::filesystem::copy_file(roadFolder(records).roadFile(), copy.roadFile());
+    const RoadLocation nowhere{target == DriveSide::Left ? copy.path() : window.folder};
     WindowBar bar;
     quillet::ui::WindowProgress windowProgress(bar.bar);
     NullProgress nullProgress;
-    const auto [window, nowhere] = inPairs(
-        state, [&] { ConvertToRightHand(location, windowProgress, [] {}); },
-        [&] { ConvertToRightHand(location, nullProgress, [] {}); });
-    state.counters["overhead_pct"] = (window / nowhere - 1) * 100;
+    const auto pass = [](const RoadLocation& location, DriveSide side, ProgressSink& progress) {
+        if (side == DriveSide::Left)
+            ConvertToLeftHand(location, progress, [] {});
+        else
+            ConvertToRightHand(location, progress, [] {});
+    };
+    const auto [throughBar, reportingNowhere] = inPairs(
+        state, [&] { pass(window, target, windowProgress); },
+        [&] { pass(nowhere, target, nullProgress); },
+        [&] {
+            pass(window, DriveSide::Right, nullProgress);
+            pass(nowhere, DriveSide::Right, nullProgress);
+        });
+    state.counters["overhead_pct"] = (throughBar / reportingNowhere - 1) * 100;
+}
+void WindowWalkOverhead(benchmark::State& state) {
+    windowOverhead<DriveSide::Right>(state);
+}
+void WindowFlipOverhead(benchmark::State& state) {
+    windowOverhead<DriveSide::Left>(state);
 }
 
 // A speed change whose secondary count is damaged to minus three quarters of the primary
@@ -187,10 +175,11 @@ void SpeedChangePastTheMaximum(benchmark::State& state) {
 void againstFloor(benchmark::State& state, bool writeBack, const std::function<void()>& operation,
                   const std::function<void()>& undo = {}) {
     const auto& folder = roadFolder(static_cast<std::int32_t>(state.range(0)));
-    const auto [fastest, floor] = inPairs(
-        state, operation,
-        [&] { benchmark::DoNotOptimize(bench::floorPass(folder.roadFile(), writeBack)); }, undo);
+    const auto [fastest, floor] =
+        inPairs(state, operation, bench::floorOf(folder.roadFile(), writeBack), undo);
     state.counters["floor_ratio"] = fastest / floor;
+    state.counters["block_kib"] =
+        static_cast<double>(bench::floorBlockFor(folder.roadFile(), writeBack) >> 10);
     state.counters["floor_ms"] = floor * 1e3;
     state.counters["file_bytes"] =
         static_cast<double>(std::filesystem::file_size(folder.roadFile()));
@@ -257,8 +246,8 @@ BENCHMARK(SpeedChangeAgainstWriteBackFloor)->Apply(sizes)->UseManualTime()->MinT
 #ifdef QUILLET_BENCH_WINDOW
 BENCHMARK(WindowWalkAgainstReadFloor)->Apply(sizes)->UseManualTime()->MinTime(2);
 BENCHMARK(WindowFlipAgainstWriteBackFloor)->Apply(sizes)->UseManualTime()->MinTime(2);
-BENCHMARK(WindowProgressOverhead)->Apply(sizes)->UseManualTime()->MinTime(2);
-BENCHMARK(ConvertThroughWindowProgress)->Apply(sizes);
+BENCHMARK(WindowWalkOverhead)->Apply(sizes)->UseManualTime()->MinTime(2);
+BENCHMARK(WindowFlipOverhead)->Apply(sizes)->UseManualTime()->MinTime(2);
 BENCHMARK(SpeedChangePastTheMaximum)->Apply(sizes);
 #endif
 BENCHMARK(ReadFloor)->Apply(sizes);
@@ -285,6 +274,9 @@ public:
             if (const auto floor = run.counters.find("floor_ms");
                 floor != run.counters.end() && run.aggregate_name == "min")
                 pairedFloors_[run.run_name.str()] = floor->second;
+            if (const auto block = run.counters.find("block_kib");
+                block != run.counters.end() && run.aggregate_name == "min")
+                floorBlocks_[run.run_name.str()] = block->second;
             if (const auto bytes = run.counters.find("file_bytes");
                 bytes != run.counters.end() && run.aggregate_name == "min")
                 fileBytes_[run.run_name.str()] = bytes->second;
@@ -301,11 +293,13 @@ public:
             }
         if (!floorRatios_.empty())
             std::printf("\nRatio to its floor on the same file, in pairs (median of the "
-                        "repetitions of fastest over fastest), and the fastest floor:\n");
+                        "repetitions of fastest over fastest), and the fastest floor with its "
+                        "block size:\n");
         // A floor slowed by the machine shows in its throughput.
         for (const auto& [name, ratio] : floorRatios_)
-            std::printf("  %-60s %6.2fx %9.2f ms %6.1f GB/s\n", name.c_str(), ratio,
-                        pairedFloors_[name], fileBytes_[name] / pairedFloors_[name] / 1e6);
+            std::printf("  %-60s %6.2fx %9.2f ms %6.1f GB/s %5.0f KiB\n", name.c_str(), ratio,
+                        pairedFloors_[name], fileBytes_[name] / pairedFloors_[name] / 1e6,
+                        floorBlocks_[name]);
         if (!overheads_.empty())
             std::printf("\nThe window's progress bar, paired with a run reporting nowhere (median "
                         "of the repetitions):\n");
@@ -319,6 +313,7 @@ private:
     std::map<std::string, double> floorRatios_;
     std::map<std::string, double> pairedFloors_;
     std::map<std::string, double> fileBytes_;
+    std::map<std::string, double> floorBlocks_;
 };
 
 } // namespace

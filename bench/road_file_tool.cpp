@@ -3,7 +3,8 @@
 //   road_file_tool make FOLDER RECORDS flip|walk   right-hand probe, the rest left-hand
 //                                                  (flip) or right-hand (walk)
 //   road_file_tool left FOLDER                     ConvertToLeftHand, silent progress
-//   road_file_tool floor FOLDER read|write RUNS    the fastest of RUNS floor passes, in us
+//   road_file_tool floor FOLDER read|write RUNS    the fastest of RUNS floor passes at the
+//                                                  fastest block size, in us
 
 #include "floors.h"
 #include "road_image.h"
@@ -47,10 +48,12 @@ int main(int argc, char** argv) {
     }
     if (argc == 5 && std::strcmp(argv[1], "floor") == 0) {
         const bool writeBack = std::strcmp(argv[3], "write") == 0;
+        // At the block size fastest here, chosen once from passes of its own.
+        const std::size_t block = bench::fastestFloor(roadFilePath(argv[2]), writeBack).blockSize;
         auto fastest = std::chrono::nanoseconds::max();
         for (int run = 0; run < std::stoi(argv[4]); ++run) {
             const auto start = std::chrono::steady_clock::now();
-            bench::floorPass(roadFilePath(argv[2]), writeBack);
+            bench::floorPass(roadFilePath(argv[2]), writeBack, block);
             fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
         }
         std::printf("%lld\n",

@@ -21,6 +21,7 @@ void WindowProgress::show(int value) {
         bar_.repaint();
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    form::afterPainting();
 }
 
 } // namespace quillet::ui

@@ -24,6 +24,7 @@ void BarProgress::show(int position) {
         ::UpdateWindow(bar_);
     }
     handleMessagesButInput();
+    form::afterPainting();
 }
 
 void handleMessagesButInput() {
