@@ -165,20 +165,10 @@ std::error_code NativeFile::readAt(std::int64_t offset, std::span<std::byte> out
 }
 
 std::error_code NativeFile::changedUnderHandle(std::int64_t needed) const {
-    // No Windows program can replace or delete the file while this handle is open, but a
-    // Linux program beside Wine can.
-    const HANDLE named = ::CreateFileW(extendedForm(path_).c_str(), 0,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (named == INVALID_HANDLE_VALUE)
-        return ChangedUnderHandle::Replaced;
-    BY_HANDLE_FILE_INFORMATION information{};
-    const BOOL known = ::GetFileInformationByHandle(named, &information);
-    ::CloseHandle(named);
-    if (known && FileIdentity{information.dwVolumeSerialNumber,
-                              std::uint64_t{information.nFileIndexHigh} << 32 |
-                                  information.nFileIndexLow} != identity_)
-        return ChangedUnderHandle::Replaced;
+    // No Windows program can replace, delete or write the file while this handle is open. A
+    // Linux program beside Wine can: a save that shortened it shows in its size. Whether the
+    // path still names it is not asked, since opening it by path once a block made a flip
+    // under Wine ten times slower.
     if (size() < needed)
         return ChangedUnderHandle::Shortened;
     return {};
