@@ -54,11 +54,12 @@ void showError(QWidget* parent, const QString& message) {
 
 } // namespace
 
-Form1::Form1(RoadLocation location, QWidget* parent)
+Form1::Form1(RoadLocation location, Services services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      editor_(std::move(location), *this, numbers_), reportError_(showError),
-      beep_(QApplication::beep) {
+      editor_(std::move(location), *this, numbers_),
+      reportError_(services.reportError ? std::move(services.reportError) : showError),
+      beep_(services.beep ? std::move(services.beep) : QApplication::beep) {
     setWindowTitle(text(form::Title));
     setWindowIcon(QIcon(QStringLiteral(":/quillet.png")));
     setFont(qtFont(form::DefaultFont));
@@ -66,67 +67,43 @@ Form1::Form1(RoadLocation location, QWidget* parent)
     setFixedSize(size());
     createControls();
     connectControls();
-    progress_ = std::make_unique<WindowProgress>(*ProgressBar1);
+    progress_ = std::make_unique<WindowProgress>(*control<QProgressBar>(form::Id::ProgressBar1));
 }
 
 Form1::~Form1() = default;
 
 QWidget* Form1::controlWidget(form::Id id) const {
-    switch (id) {
-    case form::Id::Form1:
+    if (id == form::Id::Form1)
         return const_cast<Form1*>(this);
-    case form::Id::Frame1:
-        return Frame1;
-    case form::Id::Frame2:
-        return Frame2;
-    case form::Id::Option1:
-        return Option1;
-    case form::Id::Option2:
-        return Option2;
-    case form::Id::Text1:
-        return Text1;
-    case form::Id::Text2:
-        return Text2;
-    case form::Id::Label1:
-        return Label1;
-    case form::Id::Command1:
-        return Command1;
-    case form::Id::ProgressBar1:
-        return ProgressBar1;
-    }
+    for (std::size_t index = 0; index < form::Controls.size(); ++index)
+        if (form::Controls[index].id == id)
+            return controls_[index];
     return nullptr;
 }
 
 QWidget* Form1::createControl(const form::Control& entry, QWidget* parent) {
     const QString caption = text(entry.caption);
-    switch (entry.id) {
-    case form::Id::Frame1:
-        return Frame1 = new QGroupBox(caption, parent);
-    case form::Id::Frame2:
-        return Frame2 = new QGroupBox(caption, parent);
-    case form::Id::Option1:
-        return Option1 = new QRadioButton(caption, parent);
-    case form::Id::Option2:
-        return Option2 = new QRadioButton(caption, parent);
-    case form::Id::Text1:
-        return Text1 = new QLineEdit(caption, parent);
-    case form::Id::Text2:
-        return Text2 = new QLineEdit(caption, parent);
-    case form::Id::Label1:
-        return Label1 = new QLabel(caption, parent);
-    case form::Id::Command1:
-        return Command1 = new QPushButton(caption, parent);
-    case form::Id::ProgressBar1:
-        return ProgressBar1 = new QProgressBar(parent);
-    case form::Id::Form1:
-        break;
+    switch (entry.kind) {
+    case form::Kind::Frame:
+        return new QGroupBox(caption, parent);
+    case form::Kind::OptionButton:
+        return new QRadioButton(caption, parent);
+    case form::Kind::TextBox:
+        return new QLineEdit(caption, parent);
+    case form::Kind::Label:
+        return new QLabel(caption, parent);
+    case form::Kind::PushButton:
+        return new QPushButton(caption, parent);
+    case form::Kind::ProgressBar:
+        return new QProgressBar(parent);
     }
     return nullptr;
 }
 
 void Form1::createControls() {
-    for (const form::Control& entry : form::Controls) {
-        QWidget* widget = createControl(entry, controlWidget(entry.container));
+    for (std::size_t index = 0; index < form::Controls.size(); ++index) {
+        const form::Control& entry = form::Controls[index];
+        QWidget* widget = controls_[index] = createControl(entry, controlWidget(entry.container));
         widget->setObjectName(text(entry.name));
         widget->setGeometry(pixels(entry.rect));
         widget->setFont(qtFont(form::fontFor(entry.font)));
@@ -145,6 +122,10 @@ void Form1::createControls() {
         widget->setPalette(palette);
     }
 
+    auto* const Text1 = control<QLineEdit>(form::Id::Text1);
+    auto* const Text2 = control<QLineEdit>(form::Id::Text2);
+    auto* const Command1 = control<QPushButton>(form::Id::Command1);
+    auto* const ProgressBar1 = control<QProgressBar>(form::Id::ProgressBar1);
     Text2->setAlignment(Qt::AlignCenter);
     Text2->setMaxLength(SpeedBoxTypedLength);
     Text2->setAccessibleName(text(form::SpeedBoxAccessibleName));
@@ -177,19 +158,23 @@ void Form1::createControls() {
 }
 
 void Form1::connectControls() {
+    auto* const Option1 = control<QRadioButton>(form::Id::Option1);
+    auto* const Option2 = control<QRadioButton>(form::Id::Option2);
+    auto* const Text2 = control<QLineEdit>(form::Id::Text2);
     // clicked, not toggled: a click on the side already selected converts too, so that it
     // sets right a file left mixed. Selections made from code go to the editor directly.
     connect(Option1, &QRadioButton::clicked, this, &Form1::Option1_Click);
     connect(Option2, &QRadioButton::clicked, this, &Form1::Option2_Click);
-    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(control<QPushButton>(form::Id::Command1), &QPushButton::clicked, this,
+            &Form1::Command1_Click);
     // Back to the typing limit once a longer speed from the file has been shortened.
-    connect(Text2, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(Text2, &QLineEdit::textChanged, this, [Text2](const QString& text) {
         if (text.size() <= SpeedBoxTypedLength)
             Text2->setMaxLength(SpeedBoxTypedLength);
     });
     // Typing never takes the speed past the limit, even in one go over a longer speed from
     // the file (a paste, an input method): that speed may only be shortened.
-    connect(Text2, &QLineEdit::textEdited, this, [this](const QString& edited) {
+    connect(Text2, &QLineEdit::textEdited, this, [this, Text2](const QString& edited) {
         if (edited.size() > SpeedBoxTypedLength && edited.size() >= speedBeforeEdit_.size())
             Text2->setText(edited.left(SpeedBoxTypedLength));
         speedBeforeEdit_ = Text2->text();
@@ -197,14 +182,21 @@ void Form1::connectControls() {
 }
 
 bool Form1::Form_Load() {
-    if (!editor_.load())
-        return false;
-    // The side the file has, or else the first tab stop.
-    (Option1->isChecked() ? Option1 : Option2)->setFocus();
-    return true;
+    return editor_.load();
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // As the window shows: the side the file has, or else the first tab stop.
+    const auto side = editor_.shownSide();
+    const auto first = form::tabOrder().ids[0];
+    controlWidget(side ? (side == DriveSide::Left ? form::Id::Option1 : form::Id::Option2) : first)
+        ->setFocus();
 }
 
 void Form1::showSide(std::optional<DriveSide> side) {
+    auto* const Option1 = control<QRadioButton>(form::Id::Option1);
+    auto* const Option2 = control<QRadioButton>(form::Id::Option2);
     // Quietly: showing a selection must not start a conversion.
     const QSignalBlocker blockLeft(Option1);
     const QSignalBlocker blockRight(Option2);
@@ -220,13 +212,14 @@ void Form1::showSide(std::optional<DriveSide> side) {
 void Form1::setSpeedText(const std::string& text) {
     // The limit is on typing: a faster speed from the file shows in full (1450, not 145).
     const QString speed = QString::fromStdString(text);
+    auto* const Text2 = control<QLineEdit>(form::Id::Text2);
     Text2->setMaxLength(std::max<int>(SpeedBoxTypedLength, static_cast<int>(speed.size())));
     Text2->setText(speed);
     speedBeforeEdit_ = speed;
 }
 
 std::string Form1::speedText() {
-    return Text2->text().toStdString();
+    return control<QLineEdit>(form::Id::Text2)->text().toStdString();
 }
 
 void Form1::showMessage(const std::string& message) {
@@ -239,7 +232,7 @@ bool Form1::askYesNo(const std::string& question) {
 }
 
 void Form1::resetProgress() {
-    ProgressBar1->setValue(0);
+    control<QProgressBar>(form::Id::ProgressBar1)->setValue(0);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

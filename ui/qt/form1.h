@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -21,16 +22,25 @@ class QRadioButton;
 
 namespace quillet::ui {
 
+// What the window calls out to; empty for the system's own (a message box, the beep), replaced
+// in tests.
+struct FormServices {
+    // How the window tells the user about a failed operation.
+    using ErrorReporter = std::function<void(QWidget* parent, const QString& message)>;
+    ErrorReporter reportError;
+    std::function<void()> beep;
+};
+
 // The program's one window: the side of the road, the traffic speed, and a progress bar.
 // Every change goes straight into road.bin; there is nothing to save.
 class Form1 final : public QWidget, public EditorWindow {
     Q_OBJECT
 
 public:
-    // How the window tells the user about a failed operation; replaceable for tests.
-    using ErrorReporter = std::function<void(QWidget* parent, const QString& message)>;
+    using ErrorReporter = FormServices::ErrorReporter;
+    using Services = FormServices;
 
-    explicit Form1(RoadLocation location, QWidget* parent = nullptr);
+    explicit Form1(RoadLocation location, Services services = {}, QWidget* parent = nullptr);
     ~Form1() override;
 
     // Reads the file into the window before it is first shown. False when the window is not
@@ -38,8 +48,10 @@ public:
     bool Form_Load();
     int exitStatus() const { return editor_.exitStatus(); }
 
-    void setErrorReporter(ErrorReporter reporter) { reportError_ = std::move(reporter); }
-    void setBeep(std::function<void()> beep) { beep_ = std::move(beep); }
+    // A control by its name in the description, or the window itself for Form1.
+    template <typename Widget = QWidget> Widget* control(form::Id id) const {
+        return static_cast<Widget*>(controlWidget(id));
+    }
 
     // EditorWindow
     void showSide(std::optional<DriveSide> side) override;
@@ -52,22 +64,13 @@ public:
     void resetProgress() override;
     void close() override { QWidget::close(); }
 
-    QGroupBox* Frame1;
-    QGroupBox* Frame2;
-    QRadioButton* Option1;
-    QRadioButton* Option2;
-    QLineEdit* Text1;
-    QLineEdit* Text2;
-    QLabel* Label1;
-    QPushButton* Command1;
-    QProgressBar* ProgressBar1;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void createControls();
-    QWidget* createControl(const form::Control& entry, QWidget* parent);
+    static QWidget* createControl(const form::Control& entry, QWidget* parent);
     QWidget* controlWidget(form::Id id) const;
     void connectControls();
     // The named handlers: each hands over to the editor.
@@ -77,6 +80,7 @@ private:
 
     LocaleNumberText numbers_;
     Editor editor_;
+    std::array<QWidget*, form::Controls.size()> controls_{};
     std::unique_ptr<WindowProgress> progress_;
     ErrorReporter reportError_;
     std::function<void()> beep_;

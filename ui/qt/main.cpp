@@ -1,5 +1,6 @@
 #include "classic_style.h"
 #include "form1.h"
+#include "form_description.h"
 #include "program_folder.h"
 #include "road_error.h"
 
@@ -15,7 +16,7 @@ int main(int, char** argv) {
     try {
         folder = quillet::programFolder();
     } catch (const quillet::RoadError& error) {
-        QMessageBox::critical(nullptr, QStringLiteral("Quillet"),
+        QMessageBox::critical(nullptr, QString::fromUtf8(quillet::form::MessageTitle.data()),
                               QString::fromStdString(error.what()));
         return 1;
     }

@@ -73,9 +73,11 @@ void showError(HWND owner, const std::string& message) {
                   MB_OK | MB_ICONERROR);
 }
 
-Form1::Form1(RoadLocation location, DpiSource dpiSource)
-    : editor_(std::move(location), *this, numbers_), dpiSource_(dpiSource), reportError_(showError),
-      beep_([] { ::MessageBeep(MB_OK); }) {
+Form1::Form1(RoadLocation location, Services services, DpiSource dpiSource)
+    : editor_(std::move(location), *this, numbers_), dpiSource_(dpiSource),
+      reportError_(services.reportError ? std::move(services.reportError) : showError),
+      beep_(services.beep ? std::move(services.beep) : [] { ::MessageBeep(MB_OK); }),
+      quitOnDestroy_(services.quitOnDestroy) {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     static const bool registered = [instance] {
         const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX),

@@ -24,6 +24,16 @@ namespace quillet::win32 {
 // The error message box, owned by `owner`.
 void showError(HWND owner, const std::string& message);
 
+// What the window calls out to; empty for the system's own (a message box, the beep), replaced
+// in tests. The program ends with its window; a test's windows do not end the test.
+struct FormServices {
+    // How the window tells the user about a failed operation.
+    using ErrorReporter = std::function<void(HWND owner, const std::string& message)>;
+    ErrorReporter reportError;
+    std::function<void()> beep;
+    bool quitOnDestroy = false;
+};
+
 // The program's one window on Windows: the side of the road, the traffic speed, and a
 // progress bar. Every change goes straight into road.bin; there is nothing to save.
 //
@@ -33,10 +43,11 @@ void showError(HWND owner, const std::string& message);
 // just before the box it names.
 class Form1 final : public EditorWindow {
 public:
-    // How the window tells the user about a failed operation; replaceable for tests.
-    using ErrorReporter = std::function<void(HWND owner, const std::string& message)>;
+    using ErrorReporter = FormServices::ErrorReporter;
+    using Services = FormServices;
 
-    explicit Form1(RoadLocation location, DpiSource dpiSource = DpiSource());
+    explicit Form1(RoadLocation location, Services services = {},
+                   DpiSource dpiSource = DpiSource());
     ~Form1() override;
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
@@ -51,11 +62,6 @@ public:
     // A control by its name in the description, or the window itself for Form1.
     HWND control(form::Id id) const;
     int dpi() const { return dpi_; }
-
-    void setErrorReporter(ErrorReporter reporter) { reportError_ = std::move(reporter); }
-    void setBeep(std::function<void()> beep) { beep_ = std::move(beep); }
-    // The program ends with its window; a test's windows do not end the test.
-    void setQuitOnDestroy(bool quit) { quitOnDestroy_ = quit; }
 
     // EditorWindow: messages, and a restart with the rights a change needs
     void showMessage(const std::string& message) override;

@@ -6,9 +6,7 @@ namespace quillet::win32 {
 
 int runProgram(std::function<std::filesystem::path()> folder, const Form1::ErrorReporter& report) {
     try {
-        Form1 window{RoadLocation(roadFolderFor(folder()))};
-        window.setErrorReporter(report);
-        window.setQuitOnDestroy(true);
+        Form1 window{RoadLocation(roadFolderFor(folder())), {report, {}, true}};
         if (!window.Form_Load())
             return window.exitStatus();
         window.show();

@@ -33,9 +33,10 @@ class Form1Test : public QObject {
     int beeps = 0;
 
     void makeForm(FileOptions options = {}) {
-        form = std::make_unique<ui::Form1>(RoadLocation(folder->path(), std::move(options)));
-        form->setErrorReporter([this](QWidget*, const QString& message) { messages << message; });
-        form->setBeep([this] { ++beeps; });
+        form = std::make_unique<ui::Form1>(
+            RoadLocation(folder->path(), std::move(options)),
+            ui::Form1::Services{[this](QWidget*, const QString& message) { messages << message; },
+                                [this] { ++beeps; }});
     }
     void startOn(const Bytes& bytes) {
         writeBytes(folder->roadFile(), bytes);
@@ -46,11 +47,16 @@ class Form1Test : public QObject {
     }
     Bytes onDisk() const { return readBytes(folder->roadFile()); }
     std::map<QString, QWidget*> controls() const {
-        return {{"Form1", form.get()},        {"Frame1", form->Frame1},
-                {"Frame2", form->Frame2},     {"Option1", form->Option1},
-                {"Option2", form->Option2},   {"Text1", form->Text1},
-                {"Text2", form->Text2},       {"Label1", form->Label1},
-                {"Command1", form->Command1}, {"ProgressBar1", form->ProgressBar1}};
+        return {{"Form1", form.get()},
+                {"Frame1", form->control<QGroupBox>(form::Id::Frame1)},
+                {"Frame2", form->control<QGroupBox>(form::Id::Frame2)},
+                {"Option1", form->control<QRadioButton>(form::Id::Option1)},
+                {"Option2", form->control<QRadioButton>(form::Id::Option2)},
+                {"Text1", form->control<QLineEdit>(form::Id::Text1)},
+                {"Text2", form->control<QLineEdit>(form::Id::Text2)},
+                {"Label1", form->control<QLabel>(form::Id::Label1)},
+                {"Command1", form->control<QPushButton>(form::Id::Command1)},
+                {"ProgressBar1", form->control<QProgressBar>(form::Id::ProgressBar1)}};
     }
 
 private slots:
@@ -67,38 +73,39 @@ private slots:
     void eachButtonRunsItsHandler() {
         startOn(buildRoad(shapeFor(DriveSide::Right)));
         beeps = 0;
-        QSignalSpy values(form->ProgressBar1, &QProgressBar::valueChanged);
-        QTest::mouseClick(form->Option1, Qt::LeftButton);
+        QSignalSpy values(form->control<QProgressBar>(form::Id::ProgressBar1),
+                          &QProgressBar::valueChanged);
+        QTest::mouseClick(form->control<QRadioButton>(form::Id::Option1), Qt::LeftButton);
         RoadShape expected = shapeFor(DriveSide::Left);
         QVERIFY(onDisk() == buildRoad(expected));
-        QVERIFY(form->Option1->isChecked());
-        QVERIFY(!form->Option2->isChecked());
+        QVERIFY(form->control<QRadioButton>(form::Id::Option1)->isChecked());
+        QVERIFY(!form->control<QRadioButton>(form::Id::Option2)->isChecked());
         QCOMPARE(beeps, 1);
-        QCOMPARE(form->ProgressBar1->maximum(), 5);
+        QCOMPARE(form->control<QProgressBar>(form::Id::ProgressBar1)->maximum(), 5);
         QVERIFY(values.size() >= 2);
         QCOMPARE(values.at(values.size() - 2).at(0).toInt(), 5); // ran up to the last record
         QCOMPARE(values.last().at(0).toInt(), 0);                // and dropped back
         // The button already selected converts again.
-        QTest::mouseClick(form->Option1, Qt::LeftButton);
+        QTest::mouseClick(form->control<QRadioButton>(form::Id::Option1), Qt::LeftButton);
         QCOMPARE(beeps, 2);
 
-        form->Text2->setText(QStringLiteral("120"));
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        form->control<QLineEdit>(form::Id::Text2)->setText(QStringLiteral("120"));
+        QTest::mouseClick(form->control<QPushButton>(form::Id::Command1), Qt::LeftButton);
         expected.storedSpeed = static_cast<float>(120 / 2.9);
         QVERIFY(onDisk() == buildRoad(expected));
-        QCOMPARE(form->ProgressBar1->maximum(), 10);
+        QCOMPARE(form->control<QProgressBar>(form::Id::ProgressBar1)->maximum(), 10);
         QVERIFY(messages.isEmpty());
         // A failure reaches the user through the window's message.
-        form->Text2->setText(QStringLiteral("abc"));
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        form->control<QLineEdit>(form::Id::Text2)->setText(QStringLiteral("abc"));
+        QTest::mouseClick(form->control<QPushButton>(form::Id::Command1), Qt::LeftButton);
         QCOMPARE(messages.size(), 1);
     }
 
     void speedBoxTakesThreeCharacters() {
         startOn(buildRoad(shapeFor(DriveSide::Right)));
-        form->Text2->clear();
-        QTest::keyClicks(form->Text2, QStringLiteral("1234"));
-        QCOMPARE(form->Text2->text(), QStringLiteral("123"));
+        form->control<QLineEdit>(form::Id::Text2)->clear();
+        QTest::keyClicks(form->control<QLineEdit>(form::Id::Text2), QStringLiteral("1234"));
+        QCOMPARE(form->control<QLineEdit>(form::Id::Text2)->text(), QStringLiteral("123"));
     }
 
     // The limit is on typing only: a faster speed stored in the file shows in full.
@@ -106,23 +113,23 @@ private slots:
         RoadShape fast = shapeFor(std::nullopt);
         fast.storedSpeed = static_cast<float>(1450 / 2.9);
         startOn(buildRoad(fast));
-        QCOMPARE(form->Text2->text(), QStringLiteral("1450"));
-        QTest::keyClick(form->Text2, Qt::Key_End);
-        QTest::keyClick(form->Text2, Qt::Key_5);
-        QCOMPARE(form->Text2->text(), QStringLiteral("1450"));
-        QTest::keyClick(form->Text2, Qt::Key_Backspace);
-        QCOMPARE(form->Text2->text(), QStringLiteral("145"));
+        QCOMPARE(form->control<QLineEdit>(form::Id::Text2)->text(), QStringLiteral("1450"));
+        QTest::keyClick(form->control<QLineEdit>(form::Id::Text2), Qt::Key_End);
+        QTest::keyClick(form->control<QLineEdit>(form::Id::Text2), Qt::Key_5);
+        QCOMPARE(form->control<QLineEdit>(form::Id::Text2)->text(), QStringLiteral("1450"));
+        QTest::keyClick(form->control<QLineEdit>(form::Id::Text2), Qt::Key_Backspace);
+        QCOMPARE(form->control<QLineEdit>(form::Id::Text2)->text(), QStringLiteral("145"));
         // Typed over in full, it is held to three characters again.
         form->setSpeedText("1450");
-        QCOMPARE(form->Text2->text(), QStringLiteral("1450"));
-        QTest::keyClick(form->Text2, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(form->Text2, QStringLiteral("1234"));
-        QCOMPARE(form->Text2->text(), QStringLiteral("123"));
+        QCOMPARE(form->control<QLineEdit>(form::Id::Text2)->text(), QStringLiteral("1450"));
+        QTest::keyClick(form->control<QLineEdit>(form::Id::Text2), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form->control<QLineEdit>(form::Id::Text2), QStringLiteral("1234"));
+        QCOMPARE(form->control<QLineEdit>(form::Id::Text2)->text(), QStringLiteral("123"));
         // So is a text put in at once, as a paste or an input method does.
         form->setSpeedText("1450");
-        form->Text2->selectAll();
-        form->Text2->insert(QStringLiteral("1234"));
-        QCOMPARE(form->Text2->text(), QStringLiteral("123"));
+        form->control<QLineEdit>(form::Id::Text2)->selectAll();
+        form->control<QLineEdit>(form::Id::Text2)->insert(QStringLiteral("1234"));
+        QCOMPARE(form->control<QLineEdit>(form::Id::Text2)->text(), QStringLiteral("123"));
     }
 
     void windowIsTheFixedClassicWindow() {
@@ -161,7 +168,8 @@ private slots:
 
     void noCaptionIsClipped() {
         startOn(buildRoad(shapeFor(DriveSide::Right)));
-        for (QRadioButton* option : {form->Option1, form->Option2}) {
+        for (QRadioButton* option : {form->control<QRadioButton>(form::Id::Option1),
+                                     form->control<QRadioButton>(form::Id::Option2)}) {
             QStyleOptionButton style;
             style.initFrom(option);
             style.text = option->text();
@@ -170,17 +178,26 @@ private slots:
             QVERIFY2(option->fontMetrics().horizontalAdvance(option->text()) <= text.width(),
                      qPrintable(option->text()));
         }
-        for (QGroupBox* frame : {form->Frame1, form->Frame2})
+        for (QGroupBox* frame : {form->control<QGroupBox>(form::Id::Frame1),
+                                 form->control<QGroupBox>(form::Id::Frame2)})
             QVERIFY(frame->fontMetrics().horizontalAdvance(frame->title()) < frame->width() - 16);
-        QVERIFY(form->Command1->fontMetrics().horizontalAdvance(form->Command1->text()) <
-                form->Command1->width() - 8);
-        QVERIFY(form->Label1->fontMetrics().horizontalAdvance(form->Label1->text()) <=
-                form->Label1->width());
-        QVERIFY2(form->Text1->fontMetrics().horizontalAdvance(form->Text1->text()) <=
-                     form->Text1->width() - 4,
-                 qPrintable(form->Text1->text()));
-        QVERIFY(form->Text1->text().contains(QStringLiteral("2006")));
-        QVERIFY(form->Text1->text().contains(QStringLiteral("@example.org")));
+        QVERIFY(form->control<QPushButton>(form::Id::Command1)
+                    ->fontMetrics()
+                    .horizontalAdvance(form->control<QPushButton>(form::Id::Command1)->text()) <
+                form->control<QPushButton>(form::Id::Command1)->width() - 8);
+        QVERIFY(form->control<QLabel>(form::Id::Label1)
+                    ->fontMetrics()
+                    .horizontalAdvance(form->control<QLabel>(form::Id::Label1)->text()) <=
+                form->control<QLabel>(form::Id::Label1)->width());
+        QVERIFY2(form->control<QLineEdit>(form::Id::Text1)
+                         ->fontMetrics()
+                         .horizontalAdvance(form->control<QLineEdit>(form::Id::Text1)->text()) <=
+                     form->control<QLineEdit>(form::Id::Text1)->width() - 4,
+                 qPrintable(form->control<QLineEdit>(form::Id::Text1)->text()));
+        QVERIFY(form->control<QLineEdit>(form::Id::Text1)->text().contains(QStringLiteral("2006")));
+        QVERIFY(form->control<QLineEdit>(form::Id::Text1)
+                    ->text()
+                    .contains(QStringLiteral("@example.org")));
     }
 
     void screenReaderCanTellEachControl_data() {
@@ -228,11 +245,11 @@ private slots:
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, &counter, [&loopRuns] { ++loopRuns; });
         ticker.start(0);
-        form->Text2->setText(QStringLiteral("50"));
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        form->control<QLineEdit>(form::Id::Text2)->setText(QStringLiteral("50"));
+        QTest::mouseClick(form->control<QPushButton>(form::Id::Command1), Qt::LeftButton);
         ticker.stop();
         QVERIFY(messages.isEmpty());
-        QCOMPARE(form->ProgressBar1->maximum(), 1000);
+        QCOMPARE(form->control<QProgressBar>(form::Id::ProgressBar1)->maximum(), 1000);
         QVERIFY2(loopRuns < 100, qPrintable(QString::number(loopRuns)));
     }
 
@@ -241,7 +258,7 @@ private slots:
         startOn(buildRoad(shapeFor(std::nullopt)));
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        QCOMPARE(QApplication::focusWidget(), form->Option2);
+        QCOMPARE(QApplication::focusWidget(), form->control<QRadioButton>(form::Id::Option2));
         QList<QWidget*> visited;
         for (int step = 0; step < 3; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -251,13 +268,14 @@ private slots:
         for (const char* name : TabStopsAfterOption2)
             expected << controls().at(name);
         QCOMPARE(visited, expected);
-        QCOMPARE(form->Text1->focusPolicy(), Qt::NoFocus);
-        QVERIFY(form->Text1->isReadOnly());
+        QCOMPARE(form->control<QLineEdit>(form::Id::Text1)->focusPolicy(), Qt::NoFocus);
+        QVERIFY(form->control<QLineEdit>(form::Id::Text1)->isReadOnly());
         // With no side in the file, focus alone chooses none; Space does.
-        QVERIFY(!form->Option1->isChecked() && !form->Option2->isChecked());
+        QVERIFY(!form->control<QRadioButton>(form::Id::Option1)->isChecked() &&
+                !form->control<QRadioButton>(form::Id::Option2)->isChecked());
         QCOMPARE(beeps, 0);
-        QTest::keyClick(form->Option2, Qt::Key_Space);
-        QVERIFY(form->Option2->isChecked());
+        QTest::keyClick(form->control<QRadioButton>(form::Id::Option2), Qt::Key_Space);
+        QVERIFY(form->control<QRadioButton>(form::Id::Option2)->isChecked());
         QCOMPARE(beeps, 1);
     }
 
@@ -277,22 +295,24 @@ private slots:
         form->show();
         beeps = 0;
         bool interrupted = false;
-        connect(form->ProgressBar1, &QProgressBar::valueChanged, this, [&](int value) {
-            if (value > 0 && !interrupted) {
-                interrupted = true;
-                if (closeWindow)
-                    form->close();
-                else
-                    QTest::mouseClick(form->Option2, Qt::LeftButton);
-                QCOMPARE(beeps, 0); // the first run is still going
-            }
-        });
-        QTest::mouseClick(form->Option1, Qt::LeftButton);
+        connect(form->control<QProgressBar>(form::Id::ProgressBar1), &QProgressBar::valueChanged,
+                this, [&](int value) {
+                    if (value > 0 && !interrupted) {
+                        interrupted = true;
+                        if (closeWindow)
+                            form->close();
+                        else
+                            QTest::mouseClick(form->control<QRadioButton>(form::Id::Option2),
+                                              Qt::LeftButton);
+                        QCOMPARE(beeps, 0); // the first run is still going
+                    }
+                });
+        QTest::mouseClick(form->control<QRadioButton>(form::Id::Option1), Qt::LeftButton);
         QVERIFY(interrupted);
         // Had the second run started inside the first, the file would be mixed.
         QCOMPARE(beeps, closeWindow ? 1 : 2);
         QCOMPARE(form->isVisible(), !closeWindow);
-        QCOMPARE(form->Option2->isChecked(), !closeWindow);
+        QCOMPARE(form->control<QRadioButton>(form::Id::Option2)->isChecked(), !closeWindow);
         if (closeWindow)
             big.side = shapeFor(DriveSide::Left).side;
         QVERIFY(onDisk() == buildRoad(big));

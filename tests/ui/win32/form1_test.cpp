@@ -53,10 +53,12 @@ protected:
     Bytes onDisk() const { return readBytes(roadFile()); }
 
     void makeForm(FileOptions options = {}, win32::DpiSource dpi = win32::DpiSource()) {
-        form = std::make_unique<win32::Form1>(RoadLocation(folder, std::move(options)), dpi);
-        form->setErrorReporter(
-            [this](HWND, const std::string& message) { messages.push_back(message); });
-        form->setBeep([this] { ++beeps; });
+        form = std::make_unique<win32::Form1>(
+            RoadLocation(folder, std::move(options)),
+            win32::Form1::Services{
+                [this](HWND, const std::string& message) { messages.push_back(message); },
+                [this] { ++beeps; }},
+            dpi);
         // Every range and position the bar is given, in order.
         ::SetWindowSubclass(form->control(form::Id::ProgressBar1), recordBar, 0,
                             reinterpret_cast<DWORD_PTR>(this));
