@@ -238,6 +238,29 @@ TEST_P(TruncatedConversion, ConvertsWhatIsThereAndKeepsTheLength) {
 INSTANTIATE_TEST_SUITE_P(Lengths, TruncatedConversion, ::testing::Values(8, 298, 480, 714, 718),
                          [](const auto& row) { return "Bytes" + std::to_string(row.param); });
 
+// A file all on the right-hand side but for one field of its last record, each of the sixteen
+// in turn: the record must be found out by that field alone, before any other needed a flip.
+class OneWrongField : public ConversionTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OneWrongField, IsFlippedWhereverItStands) {
+    const int wrong = GetParam();
+    RoadShape shape;
+    shape.primaryCount = 3;
+    shape.side = [wrong](std::int32_t record, int field) {
+        return (record == 2 && field == wrong ? -1.0f : 1.0f) * (2.0f + static_cast<float>(field));
+    };
+    writeBytes(folder.roadFile(), buildRoad(shape));
+    convert(DriveSide::Right);
+    RoadShape expected = shape;
+    expected.side = [](std::int32_t, int field) { return 2.0f + static_cast<float>(field); };
+    EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), buildRoad(expected)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, OneWrongField, ::testing::Range(0, 16), [](const auto& row) {
+    return "AtOffset" +
+           std::to_string(format::SideFieldOffsets[static_cast<std::size_t>(row.param)]);
+});
+
 // A count no road file can have is refused as damaged before anything is written, with no
 // beep: past the last addressable record, or negative, as the start-up refuses it.
 TEST_F(ConversionTest, ImpossibleCountIsRefusedBeforeAnyWrite) {
