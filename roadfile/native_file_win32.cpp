@@ -71,7 +71,7 @@ RoadError refusalOf(const std::wstring& opened, DWORD error, const std::string& 
                     "it is marked read-only. Right-click road.bin, choose Properties and "
                     "clear \"Read-only\", then try again." +
                     NothingChanged};
-    // Whether administrator rights would help, and what else to look at, is the window's to add.
+    // What else to look at, where Quillet runs and with which rights, is the window's to add.
     return {ErrorKind::WriteDenied,
             canRead + "Windows does not give this user the right to." + NothingChanged};
 }
@@ -165,10 +165,10 @@ std::error_code NativeFile::readAt(std::int64_t offset, std::span<std::byte> out
 }
 
 std::error_code NativeFile::changedUnderHandle(std::int64_t needed) const {
-    // No Windows program can replace, delete or write the file while this handle is open. A
-    // Linux program beside Wine can: a save that shortened it shows in its size. Whether the
-    // path still names it is not asked, since opening it by path once a block made a flip
-    // under Wine ten times slower.
+    // No Windows program can replace, delete or write the file while this handle is open; a
+    // program outside Windows' sharing rules can, and a save that shortened the file shows in
+    // its size. Whether the path still names it is not asked: opening it by path once a block
+    // made a flip ten times slower where a system call costs most.
     if (size() < needed)
         return ChangedUnderHandle::Shortened;
     return {};
