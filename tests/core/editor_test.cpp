@@ -228,6 +228,53 @@ void PrintTo(const RunCase& row, std::ostream* out) {
     *out << row.name;
 }
 
+constexpr File LeftHand{.side = Left};
+
+// What stands between the row's first click and the file, put in place once the window shows
+// the file, and gone before the row's `then` click.
+class Obstacle {
+public:
+    Obstacle(const RunCase& row, const TempFolder& folder) : row_(row), folder_(folder) {
+        if (row.cause == Cause::ChangedDuringRun)
+            fault_.error = ChangedUnderHandle::Replaced;
+    }
+    // One record a block, so that the second write of a run comes half-way; storage that fails
+    // it for the causes that need one.
+    FileOptions options() {
+        FileOptions options{static_cast<std::size_t>(format::PrimaryRecordSize)};
+        if (row_.cause == Cause::FailingWrite || row_.cause == Cause::ChangedDuringRun)
+            options.storage = std::ref(fault_);
+        return options;
+    }
+    // The file as the row has it by the first click; false where this system cannot refuse
+    // writes the way the row asks.
+    bool putInPlace(const Bytes& bytes) {
+        if (row_.cause == Cause::Refused) {
+            refused_ = std::make_unique<RefusedWrites>(row_.refusal, folder_.path(), bytes);
+            return refused_->active();
+        }
+        if (row_.cause == Cause::Removed)
+            std::filesystem::remove(folder_.roadFile());
+        else
+            writeBytes(folder_.roadFile(), bytes);
+        return true;
+    }
+    std::string whyNot() const { return refused_ ? refused_->whyNot() : ""; }
+    // The cause goes: writes are allowed again, a removed file is put back.
+    void lift(const Bytes& bytes) {
+        if (refused_)
+            refused_->lift();
+        if (row_.cause == Cause::Removed)
+            writeBytes(folder_.roadFile(), bytes);
+    }
+
+private:
+    const RunCase& row_;
+    const TempFolder& folder_;
+    FailingTransfer fault_{Transfer::Write, 2};
+    std::unique_ptr<RefusedWrites> refused_;
+};
+
 class EditorRun : public EditorTest, public ::testing::WithParamInterface<RunCase> {
 protected:
     void act(Action action) {
@@ -238,52 +285,50 @@ protected:
         else
             editor->chooseSide(action == Action::ChooseLeft ? Left : Right);
     }
+    // The clicks after the first arrive once its run has reported a record.
+    void clickDuringTheRun(const std::vector<Action>& clicks) {
+        window.duringRun = [this, clicks](float value) {
+            if (value < 1 || clickedDuringTheRun || clicks.size() < 2)
+                return;
+            clickedDuringTheRun = true;
+            for (std::size_t click = 1; click < clicks.size(); ++click)
+                act(clicks[click]);
+            // The first run is still going, and shows the side it works towards.
+            EXPECT_EQ(window.beeps, 0);
+            EXPECT_EQ(window.shown, clicks[0] == Action::ChooseLeft ? Left : Right);
+        };
+    }
+    // What the row expects of the file after the first click: gone, as `holds`, or (no `holds`)
+    // neither as it was nor wholly converted.
+    void expectOnDisk(const RunCase& row, const Bytes& before) const {
+        if (row.cause == Cause::Removed)
+            EXPECT_FALSE(std::filesystem::exists(folder.roadFile()));
+        else if (row.holds)
+            EXPECT_TRUE(sameBytes(onDisk(), bytesOf(*row.holds)));
+        else
+            EXPECT_TRUE(!sameBytes(onDisk(), before) && !sameBytes(onDisk(), bytesOf(LeftHand)));
+    }
+    bool clickedDuringTheRun = false;
 };
 
 TEST_P(EditorRun, WritesOrSaysWhyNot) {
     const RunCase& row = GetParam();
+    Obstacle obstacle(row, folder);
     writeBytes(folder.roadFile(), bytesOf({}));
-    // One record a block, so that the second write of a run comes half-way.
-    FailingTransfer fault{Transfer::Write, 2};
-    if (row.cause == Cause::ChangedDuringRun)
-        fault.error = ChangedUnderHandle::Replaced;
-    FileOptions options{static_cast<std::size_t>(format::PrimaryRecordSize)};
-    if (row.cause == Cause::FailingWrite || row.cause == Cause::ChangedDuringRun)
-        options.storage = std::ref(fault);
-    make(options);
+    make(obstacle.options());
     ASSERT_TRUE(editor->load());
     window.beeps = 0;
-
     const Bytes before = bytesOf(row.rewrittenTo);
-    std::unique_ptr<RefusedWrites> refused;
-    if (row.cause == Cause::Refused) {
-        refused = std::make_unique<RefusedWrites>(row.refusal, folder.path(), before);
-        if (!refused->active())
-            GTEST_SKIP() << refused->whyNot();
-    } else if (row.cause == Cause::Removed) {
-        std::filesystem::remove(folder.roadFile());
-    } else {
-        writeBytes(folder.roadFile(), before);
-    }
+    if (!obstacle.putInPlace(before))
+        GTEST_SKIP() << obstacle.whyNot();
     window.speed = row.typed;
     window.offersRestart = row.offersRestart;
     window.answer = row.restartAnswer;
-    // The clicks after the first arrive once its run has reported a record.
-    bool interrupted = false;
-    window.duringRun = [&](float value) {
-        if (value < 1 || interrupted || row.clicks.size() < 2)
-            return;
-        interrupted = true;
-        for (std::size_t click = 1; click < row.clicks.size(); ++click)
-            act(row.clicks[click]);
-        // The first run is still going, and shows the side it works towards.
-        EXPECT_EQ(window.beeps, 0);
-        EXPECT_EQ(window.shown, row.clicks[0] == Action::ChooseLeft ? Left : Right);
-    };
+    clickDuringTheRun(row.clicks);
 
     act(row.clicks.at(0));
 
-    EXPECT_EQ(interrupted, row.clicks.size() > 1);
+    EXPECT_EQ(clickedDuringTheRun, row.clicks.size() > 1);
     expectMessage(row.inMessage);
     EXPECT_EQ(window.bar, 0);
     EXPECT_EQ(window.beeps, row.beeps);
@@ -293,22 +338,13 @@ TEST_P(EditorRun, WritesOrSaysWhyNot) {
     EXPECT_EQ(window.restarts, row.restartAnswer ? 1 : 0);
     const bool closes = row.restartAnswer || std::ranges::count(row.clicks, Action::Close) > 0;
     EXPECT_EQ(window.closes, closes ? 1 : 0);
-    if (row.cause == Cause::Removed) {
-        EXPECT_FALSE(std::filesystem::exists(folder.roadFile()));
-    } else if (row.holds) {
-        EXPECT_TRUE(sameBytes(onDisk(), bytesOf(*row.holds)));
-    } else {
-        EXPECT_FALSE(sameBytes(onDisk(), before));
-        EXPECT_FALSE(sameBytes(onDisk(), bytesOf({.side = Left})));
-    }
-
+    expectOnDisk(row, before);
     if (!row.then)
         return;
-    if (refused)
-        refused->lift();
-    if (row.cause == Cause::Removed)
-        writeBytes(folder.roadFile(), before);
+
+    obstacle.lift(before);
     act(*row.then);
+
     EXPECT_EQ(window.messages.size(), row.inMessage ? 1u : 0u);
     EXPECT_TRUE(sameBytes(onDisk(), bytesOf(row.thenHolds)));
     EXPECT_EQ(window.shown, row.thenHolds.side);
@@ -316,7 +352,6 @@ TEST_P(EditorRun, WritesOrSaysWhyNot) {
 
 using enum Action;
 using enum Cause;
-constexpr File LeftHand{.side = Left};
 constexpr File At120{.kmh = 120};
 constexpr File LeftHandAt120{.side = Left, .kmh = 120};
 constexpr const char* ReadAgain = "Quillet has read it again";
