@@ -72,10 +72,17 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
                 ++record;
                 continue;
             }
-            const std::span<const std::byte> run = file.records(
-                recordPosition, layout::PrimaryRecordSize,
-                static_cast<std::int32_t>(std::min<std::int64_t>(count - record, wholeInFile)));
-            record = side_records::convertRun<target>(file, progress, run, record);
+            const auto records =
+                static_cast<std::int32_t>(std::min<std::int64_t>(count - record, wholeInFile));
+            // Each record is reported, once its block is done.
+            const std::int32_t start = record;
+            file.passRecords(recordPosition, layout::PrimaryRecordSize, records,
+                             side_records::convertRecords<target>, [&](std::int32_t done) {
+                                 reportEach(progress, record, start + done);
+                                 record = start + done;
+                             });
+            reportEach(progress, record, start + records);
+            record = start + records;
         }
         file.close();
     } catch (const RoadError& error) {

@@ -104,36 +104,21 @@ template <DriveSide target> inline bool needsFlip(const std::byte* record) {
     return !allOfTheSide<target>(record) && anyWrongField<target>(record);
 }
 
-// Converts the whole records of `run`, the first of which is record `record`, reporting each;
-// returns the record after the run.
+// Converts the whole records of `records`; returns the bytes that go back to the file.
 template <DriveSide target>
-std::int32_t convertRun(RoadFile& file, ProgressSink& progress, std::span<const std::byte> run,
-                        std::int32_t record) {
+std::span<const std::byte> convertRecords(std::span<std::byte> records) {
     constexpr auto recordSize = static_cast<std::size_t>(layout::PrimaryRecordSize);
-    // Until a record needs a flip, the run is only read: a file with nothing to flip is never
-    // written, nor refused when it is read-only.
+    // Until a record needs a flip, the records are only read: a file with nothing to flip is
+    // never written, nor refused when it is read-only.
     std::size_t first = 0;
-    for (; first < run.size(); first += recordSize) {
-        progress.SetValue(static_cast<float>(record++));
-        if (needsFlip<target>(run.data() + first))
-            break;
-    }
-    if (first == run.size())
-        return record;
+    while (first < records.size() && !needsFlip<target>(records.data() + first))
+        first += recordSize;
     // From there on, records come in long runs of one kind: each is flipped in one pass, and
-    // the rest of the run goes back to the file whether or not it changed, which leaves what
-    // did not as it was.
-    const std::span<const std::byte> changing = run.subspan(first);
-    std::byte* const bytes = file.toChange(changing).data();
-    flipWrongFields<target>(bytes);
-    for (std::size_t start = recordSize; start < changing.size(); start += recordSize) {
-        progress.SetValue(static_cast<float>(record++));
-        flipWrongFields<target>(bytes + start);
-    }
-    // Asked for again: a progress report may have let another handle put the block into the
-    // file meanwhile, without the records flipped since.
-    file.toChange(changing);
-    return record;
+    // the rest of the block goes back to the file whether or not it changed, which leaves
+    // what did not as it was.
+    for (std::size_t start = first; start < records.size(); start += recordSize)
+        flipWrongFields<target>(records.data() + start);
+    return records.subspan(first);
 }
 
 } // namespace quillet::side_records

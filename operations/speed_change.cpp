@@ -1,4 +1,5 @@
 #include "speed_change.h"
+#include "progress_run.h"
 #include "record_errors.h"
 #include "speed_units.h"
 #include "startup_reading.h"
@@ -66,21 +67,24 @@ std::int32_t writeSpeeds(RoadFile& file, ProgressSink& progress, float speed,
     static_assert(std::endian::native == std::endian::little);
     const auto bits = std::bit_cast<std::uint32_t>(speed);
     const auto step = static_cast<std::size_t>(stride);
-    std::int32_t record = 0;
-    while (record < count) {
-        const std::span<const std::byte> run =
-            file.records(fieldPosition(record), stride, count - record);
-        const std::span<std::byte> fields =
-            file.toChange(run.first(run.size() - step + layout::FieldSize));
-        for (std::size_t start = 0; start < run.size(); start += step, ++record) {
-            progress.SetValue(static_cast<float>(firstValue + record));
-            std::memcpy(fields.data() + start, &bits, sizeof bits);
-        }
-        // Asked for again: a progress report may have let another handle put the block into
-        // the file meanwhile, without the fields written since.
-        file.toChange(fields);
-    }
-    return firstValue + record;
+    if (count <= 0)
+        return firstValue;
+    std::int32_t reported = 0;
+    file.passRecords(
+        fieldPosition(0), stride, count,
+        [bits, step](std::span<std::byte> records) {
+            for (std::size_t start = 0; start < records.size(); start += step)
+                std::memcpy(records.data() + start, &bits, sizeof bits);
+            // The last record's field, and none of the bytes after it.
+            return std::span<const std::byte>(
+                records.first(records.size() - step + layout::FieldSize));
+        },
+        [&](std::int32_t done) {
+            reportEach(progress, firstValue + reported, firstValue + done);
+            reported = done;
+        });
+    reportEach(progress, firstValue + reported, firstValue + count);
+    return firstValue + count;
 }
 
 } // namespace

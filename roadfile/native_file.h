@@ -43,6 +43,7 @@ public:
     std::int64_t size() const;
     FileIdentity identity() const { return identity_; }
     // Reads up to out.size() bytes at offset; `got` is short only at the end of the file.
+    // Reads and writes may come from two threads at once.
     std::error_code readAt(std::int64_t offset, std::span<std::byte> out, std::size_t& got) const;
     // Writes all of data at offset into the file as it is now; on failure `written` says how
     // much of it reached the file. Writes nothing, with a ChangedUnderHandle error, when the

@@ -11,8 +11,6 @@ namespace quillet {
 
 namespace {
 
-constexpr auto PageSize = static_cast<std::int64_t>(PageAlignedBytes::Alignment);
-
 std::uint32_t load(const std::byte* bytes) {
     return std::to_integer<std::uint32_t>(bytes[0]) |
            std::to_integer<std::uint32_t>(bytes[1]) << 8 |
@@ -46,6 +44,27 @@ const std::error_category& changedUnderHandleCategory() {
 
 std::error_code make_error_code(ChangedUnderHandle change) {
     return {static_cast<int>(change), changedUnderHandleCategory()};
+}
+
+RoadError readFailure(const std::filesystem::path& file, std::int64_t offset, std::error_code error,
+                      std::int64_t writtenEnd) {
+    return RoadError(ErrorKind::FileAccess,
+                     "Quillet could not read " + displayPath(file) + " at byte " +
+                         std::to_string(offset) + ": " + describe(error) + ".",
+                     writtenEnd);
+}
+
+RoadError writeFailure(const std::filesystem::path& file, std::error_code error,
+                       std::int64_t writtenEnd) {
+    if (error.category() == changedUnderHandleCategory())
+        return RoadError(ErrorKind::FileChanged,
+                         displayPath(file) + " was changed during the run: " + error.message() +
+                             ", so Quillet stopped there and wrote nothing more.",
+                         writtenEnd);
+    return RoadError(ErrorKind::FileAccess,
+                     "Quillet could not write to " + displayPath(file) + " at byte " +
+                         std::to_string(writtenEnd) + ": " + describe(error) + ".",
+                     writtenEnd);
 }
 
 std::filesystem::path roadFilePath(const std::filesystem::path& folder) {
@@ -88,7 +107,7 @@ void RoadFile::WriteFloat32(std::int32_t position, float value) {
     store(field, std::bit_cast<std::uint32_t>(value));
 }
 
-std::span<std::byte> RoadFile::toChange(std::span<const std::byte> bytes) {
+void RoadFile::toChange(std::span<const std::byte> bytes) {
     requireWritable();
     SharedBlock& block = *block_;
     const auto begin = static_cast<std::size_t>(bytes.data() - block.bytes.data());
@@ -96,7 +115,6 @@ std::span<std::byte> RoadFile::toChange(std::span<const std::byte> bytes) {
     block.dirtyEnd = std::max(block.dirtyEnd, begin + bytes.size());
     block.writer = file_.get();
     wrote_ = true;
-    return {block.bytes.data() + begin, bytes.size()};
 }
 
 std::int64_t RoadFile::length() const {
@@ -143,29 +161,6 @@ std::byte* RoadFile::fieldAt(std::int32_t position) {
     return block.bytes.data() + (offset - block.start);
 }
 
-std::span<const std::byte> RoadFile::records(std::int32_t position, std::int32_t recordSize,
-                                             std::int32_t count) {
-    SharedBlock& block = *block_;
-    if (count <= 0 || recordSize <= 0 || static_cast<std::uint64_t>(recordSize) > block.capacity)
-        return {};
-    const std::byte* first = fieldAt(position);
-    const std::int64_t offset = std::int64_t{position} - 1;
-    auto room = static_cast<std::int64_t>(block.bytes.size()) - (offset - block.start);
-    if (room < recordSize) {
-        // Start the block at the page that holds the record, so that a whole block of records
-        // fits in it and transfers stay page-aligned (the kernel copies whole pages faster);
-        // at the record itself when the block is too small for that.
-        const std::int64_t pageStart = offset - offset % PageSize;
-        moveBlock(static_cast<std::int64_t>(block.capacity) - (offset - pageStart) >= recordSize
-                      ? pageStart
-                      : offset);
-        first = block.bytes.data() + (offset - block.start);
-        room = static_cast<std::int64_t>(block.bytes.size()) - (offset - block.start);
-    }
-    const std::int64_t records = std::min<std::int64_t>(count, room / recordSize);
-    return {first, static_cast<std::size_t>(records * recordSize)};
-}
-
 void RoadFile::moveBlock(std::int64_t start) {
     SharedBlock& block = *block_;
     if (block.dirty())
@@ -175,10 +170,7 @@ void RoadFile::moveBlock(std::int64_t start) {
     // Past the end there is nothing to read: skip the system call.
     if (start < block.fileSize) {
         if (const std::error_code error = file_->readAt(start, block.bytes, got))
-            throw RoadError(ErrorKind::FileAccess,
-                            "Quillet could not read " + displayPath(path_) + " at byte " +
-                                std::to_string(start) + ": " + describe(error) + ".",
-                            block.writtenEnd);
+            throw readFailure(path_, start, error, block.writtenEnd);
     }
     std::fill(block.bytes.begin() + static_cast<std::ptrdiff_t>(got), block.bytes.end(),
               std::byte{0});
@@ -199,19 +191,13 @@ void RoadFile::flush(NativeFile& through) {
     if (error.category() == changedUnderHandleCategory()) {
         // Not the file Quillet read any more: nothing of this block goes into it.
         block.start = SharedBlock::Nowhere;
-        throw RoadError(ErrorKind::FileChanged,
-                        displayPath(path_) + " was changed during the run: " + error.message() +
-                            ", so Quillet stopped there and wrote nothing more.",
-                        block.writtenEnd);
+        throw writeFailure(path_, error, block.writtenEnd);
     }
     block.writtenEnd = begin + static_cast<std::int64_t>(written);
     if (error) {
         // The block holds bytes that the file does not: every handle reads the file again.
         block.start = SharedBlock::Nowhere;
-        throw RoadError(ErrorKind::FileAccess,
-                        "Quillet could not write to " + displayPath(path_) + " at byte " +
-                            std::to_string(block.writtenEnd) + ": " + describe(error) + ".",
-                        block.writtenEnd);
+        throw writeFailure(path_, error, block.writtenEnd);
     }
 }
 

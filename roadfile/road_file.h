@@ -18,7 +18,8 @@ enum class Transfer { Read, Write };
 
 // Storage that fails, is slow or is changed by another program, for tests: asked before each
 // transfer reaches the system; a non-empty error fails that transfer as the storage would.
-// Empty for the real disk.
+// Empty for the real disk. A pass over sixteen blocks or more asks from two threads: its reads
+// in any order, its writes one at a time in the file's order.
 using StorageFault =
     std::function<std::error_code(Transfer transfer, std::int64_t offset, std::size_t size)>;
 
@@ -58,6 +59,8 @@ struct SharedBlock;
 // file read-write or, where that is refused, read-only; a change through a read-only handle is
 // refused before anything is written. Before each write into the file, the handle checks that
 // another program has not shortened or replaced it (FileChanged), and then writes nothing.
+// A pass over many records (passRecords) works in blocks of its own, after the shared block
+// has gone into the file.
 class RoadFile {
 public:
     explicit RoadFile(const RoadLocation& location, FileUse use = FileUse::Changing);
@@ -71,16 +74,16 @@ public:
     float ReadFloat32(std::int32_t position);
     void WriteFloat32(std::int32_t position, float value);
 
-    // Up to `count` whole records of `recordSize` bytes (at most a block) from `position` on,
-    // as they stand in the block, so that a pass can work on many records with the positions
-    // checked once. Holds at least one record. Valid until the next call on any handle of the
-    // file.
-    std::span<const std::byte> records(std::int32_t position, std::int32_t recordSize,
-                                       std::int32_t count);
-    // The same bytes, to be changed now: they go into the file with the block. Asked for just
-    // before the change, since a progress report may let another handle put the block into
-    // the file meanwhile. Throws the reason when this handle may not write.
-    std::span<std::byte> toChange(std::span<const std::byte> bytes);
+    // What a pass does to a block of whole records, on whichever thread read them: returns the
+    // bytes among them it changed (empty for none), which then go into the file.
+    using RecordWork = std::function<std::span<const std::byte>(std::span<std::byte> records)>;
+    // Runs `work` over `count` records of `recordSize` bytes from `position` on, a block of
+    // them at a time, and tells `finished`, on this thread and in order, how many records are
+    // done. Each block goes into the file only after every block before it, so that a pass
+    // that fails has done its records up to a point; it throws the first failure in the file's
+    // order. Nothing is written, nor refused, for a pass that changes nothing.
+    void passRecords(std::int32_t position, std::int32_t recordSize, std::int32_t count,
+                     const RecordWork& work, const std::function<void(std::int32_t)>& finished);
 
     // Throws the reason when the file was opened read-only, because it may not be changed.
     void requireWritable() const;
@@ -92,6 +95,8 @@ public:
 
 private:
     std::byte* fieldAt(std::int32_t position);
+    // Marks bytes of the block as changed, to go into the file with it.
+    void toChange(std::span<const std::byte> bytes);
     // Moves the block to start at `start`, putting what was changed in it into the file first.
     void moveBlock(std::int64_t start);
     // Puts the block's changed bytes into the file through `through`.

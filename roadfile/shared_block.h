@@ -4,6 +4,7 @@
 // machinery, behind RoadFile.
 
 #include "native_file.h"
+#include "road_error.h"
 #include "road_file.h"
 #include "road_layout.h"
 
@@ -71,6 +72,13 @@ struct SharedBlock {
         writer = nullptr;
     }
 };
+
+// The failures of a transfer, as the user reads them: a read at `offset`; a write, refused as
+// ChangedUnderHandle or failed after the file's changes reached `writtenEnd`.
+RoadError readFailure(const std::filesystem::path& file, std::int64_t offset, std::error_code error,
+                      std::int64_t writtenEnd);
+RoadError writeFailure(const std::filesystem::path& file, std::error_code error,
+                       std::int64_t writtenEnd);
 
 // The block of the file `file` is open on, made for it if no handle in this process has one.
 std::shared_ptr<SharedBlock> blockFor(const NativeFile& file, const FileOptions& options);

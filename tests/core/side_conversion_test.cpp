@@ -110,6 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"LeftNoRecords", DriveSide::Left, 0, 3, 5, 1u << 20},
         ConversionCase{"LeftManyRecordsBlocksOfARecord", DriveSide::Left, 9, 4, 33, 236},
         ConversionCase{"RightManyRecordsUnevenBlocks", DriveSide::Right, 9, 4, 33, 300},
+        // Blocks enough for two threads, each taking every other one.
+        ConversionCase{"LeftManyBlocksOnTwoThreads", DriveSide::Left, 101, 4, 33, 236},
+        ConversionCase{"RightManyBlocksOnTwoThreads", DriveSide::Right, 99, 4, 0, 1000},
         ConversionCase{"LeftNoSecondaryTable", DriveSide::Left, 5, 0, 0, 1u << 20},
         ConversionCase{"RightOneWrongFieldARecord", DriveSide::Right, 40, 1, 0, 1u << 20,
                        oneLeftHandField},

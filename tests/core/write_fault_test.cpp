@@ -24,6 +24,8 @@ struct FaultCase {
     const char* name;
     Operation operation;
     Transfer failing;
+    // Enough records for sixteen blocks put a run on two threads.
+    std::int32_t primaryCount = 6;
 };
 void PrintTo(const FaultCase& row, std::ostream* out) {
     *out << row.name;
@@ -45,7 +47,7 @@ protected:
     }
     RoadShape shape() const {
         RoadShape result;
-        result.primaryCount = 6;
+        result.primaryCount = GetParam().primaryCount;
         result.secondaryCount = 4;
         return result;
     }
@@ -110,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FaultCase{"LeftHandWrite", Operation::Left, Transfer::Write},
                       FaultCase{"SpeedWrite", Operation::Speed, Transfer::Write},
                       FaultCase{"LeftHandRead", Operation::Left, Transfer::Read},
-                      FaultCase{"SpeedRead", Operation::Speed, Transfer::Read}),
+                      FaultCase{"SpeedRead", Operation::Speed, Transfer::Read},
+                      FaultCase{"LeftHandWriteOnTwoThreads", Operation::Left, Transfer::Write, 40},
+                      FaultCase{"SpeedWriteOnTwoThreads", Operation::Speed, Transfer::Write, 40}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // Another program changes road.bin during a run, at the second write: Quillet never writes

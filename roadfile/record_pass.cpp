@@ -1,0 +1,185 @@
+// A pass over many records, two blocks at a time on a large file: the kernel copies the page
+// cache on two cores at once faster than on one, which the record loops alone cannot match.
+
+#include "native_file.h"
+#include "road_file.h"
+#include "shared_block.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+namespace quillet {
+
+namespace {
+
+// Where a second thread pays for its start, which takes about as long as copying a few blocks.
+// Windows carries out the calls on one handle one at a time, so there it never would.
+#ifdef _WIN32
+constexpr std::int64_t TwoThreadsFrom = std::numeric_limits<std::int64_t>::max();
+#else
+constexpr std::int64_t TwoThreadsFrom = 16; // blocks
+#endif
+
+constexpr std::int64_t Never = std::numeric_limits<std::int64_t>::max();
+
+// What the threads of one pass share: each takes every other block (or one thread all), and a
+// block goes into the file only once every block before it is done. Only a block that writes
+// waits, so a pass that writes nothing runs its threads side by side.
+class PassTurns {
+public:
+    explicit PassTurns(int threads) : threads_(threads) {
+        for (int thread = 0; thread < threads; ++thread)
+            next_[thread] = thread;
+    }
+
+    // Waits until every block before `block` (of thread `thread`) is done; false when one
+    // before it failed, and `block` is to be left alone.
+    bool awaitTurn(int thread, std::int64_t block) {
+        // Spun, not slept: the other block is most often a few microseconds from done, less
+        // than a sleep and a wake-up take.
+        while (threads_ == 2 && next_[1 - thread].load() < block && !failedBefore(block))
+            std::this_thread::yield();
+        return !failedBefore(block);
+    }
+    bool stopped(int thread) const { return next_[thread].load() == Never; }
+    // Thread `thread` is done with `block`; its next is `next` (Never when it stops).
+    void done(int thread, std::int64_t next) { next_[thread].store(next); }
+    // Thread `thread` stops at `block` on the exception being handled; −1 stops every block.
+    void fail(int thread, std::int64_t block) {
+        {
+            const std::lock_guard held(lock_);
+            if (block < failedBlock_.load()) {
+                failedBlock_.store(block);
+                failure_ = std::current_exception();
+            }
+        }
+        done(thread, Never);
+    }
+    bool failedBefore(std::int64_t block) const { return failedBlock_.load() < block; }
+    // Blocks done from the first on, with none missing between them and none failed.
+    std::int64_t doneBlocks(std::int64_t blocks) const {
+        std::int64_t below = std::clamp<std::int64_t>(failedBlock_.load(), 0, blocks);
+        for (int thread = 0; thread < threads_; ++thread)
+            below = std::min(below, next_[thread].load());
+        return below;
+    }
+    std::exception_ptr failure() const { return failure_; }
+
+    // Set only by the thread whose turn it is to write.
+    std::int64_t writtenEnd = 0;
+
+private:
+    int threads_;
+    std::atomic<std::int64_t> next_[2] = {0, 1};
+    std::atomic<std::int64_t> failedBlock_ = Never;
+    std::mutex lock_;
+    std::exception_ptr failure_;
+};
+
+} // namespace
+
+void RoadFile::passRecords(std::int32_t position, std::int32_t recordSize, std::int32_t count,
+                           const RecordWork& work,
+                           const std::function<void(std::int32_t)>& finished) {
+    if (count <= 0 || recordSize <= 0)
+        return;
+    SharedBlock& shared = *block_;
+    // What other handles changed goes first; they read the file again after the pass.
+    if (shared.dirty())
+        flush(*shared.writer);
+    shared.start = SharedBlock::Nowhere;
+
+    const std::int64_t first = std::int64_t{position} - 1;
+    const std::int64_t perBlock =
+        std::max<std::int64_t>(1, static_cast<std::int64_t>(shared.capacity) / recordSize);
+    const std::int64_t blockBytes = perBlock * recordSize;
+    const std::int64_t passBytes = count * std::int64_t{recordSize};
+    const std::int64_t blocks = (count + perBlock - 1) / perBlock;
+    const std::int64_t knownLength = shared.fileSize;
+    const int threads = blocks >= TwoThreadsFrom ? 2 : 1;
+    PassTurns turns(threads);
+    turns.writtenEnd = shared.writtenEnd;
+    const auto recordsIn = [&](std::int64_t doneBlocks) {
+        return static_cast<std::int32_t>(std::min<std::int64_t>(count, doneBlocks * perBlock));
+    };
+
+    const auto runBlocks = [&](int thread, bool reports) {
+        PageAlignedBytes bytes(static_cast<std::size_t>(std::min(blockBytes, passBytes)));
+        for (std::int64_t block = thread; block < blocks; block += threads) {
+            try {
+                if (turns.failedBefore(block))
+                    break;
+                const std::int64_t offset = first + block * blockBytes;
+                const std::int64_t records = std::min(perBlock, count - block * perBlock);
+                const std::span<std::byte> span(bytes.data(),
+                                                static_cast<std::size_t>(records * recordSize));
+                std::size_t got = 0;
+                if (const std::error_code error = file_->readAt(offset, span, got))
+                    throw readFailure(path_, offset, error, 0);
+                std::fill(span.begin() + static_cast<std::ptrdiff_t>(got), span.end(),
+                          std::byte{0});
+                const std::span<const std::byte> changed = work(span);
+                if (!changed.empty()) {
+                    if (!turns.awaitTurn(thread, block))
+                        break;
+                    requireWritable();
+                    const std::int64_t begin = offset + (changed.data() - span.data());
+                    std::size_t written = 0;
+                    const std::error_code error =
+                        file_->writeAt(begin, changed, written, knownLength);
+                    if (error.category() != changedUnderHandleCategory())
+                        turns.writtenEnd = begin + static_cast<std::int64_t>(written);
+                    if (error)
+                        throw writeFailure(path_, error, turns.writtenEnd);
+                }
+                turns.done(thread, block + threads);
+                if (reports)
+                    finished(recordsIn(turns.doneBlocks(blocks)));
+            } catch (...) {
+                turns.fail(thread, block);
+                return;
+            }
+        }
+        turns.done(thread, Never);
+    };
+
+    std::thread helper;
+    if (threads == 2)
+        helper = std::thread(runBlocks, 1, false);
+    runBlocks(0, true);
+    if (helper.joinable()) {
+        // The helper's last blocks, reported as they are done.
+        try {
+            for (std::int64_t reported = -1; !turns.stopped(1);) {
+                const std::int64_t done = turns.doneBlocks(blocks);
+                if (done == reported) {
+                    std::this_thread::yield();
+                    continue;
+                }
+                reported = done;
+                finished(recordsIn(done));
+            }
+            finished(recordsIn(turns.doneBlocks(blocks)));
+        } catch (...) {
+            turns.fail(0, -1);
+        }
+        helper.join();
+    }
+    shared.writtenEnd = turns.writtenEnd;
+    if (!turns.failure())
+        return;
+    try {
+        std::rethrow_exception(turns.failure());
+    } catch (const RoadError& error) {
+        // Raised before the blocks below it were done: how far the pass got is known now.
+        if (!error.writtenBefore())
+            throw;
+        throw RoadError(error.kind(), error.what(), turns.writtenEnd);
+    }
+}
+
+} // namespace quillet
