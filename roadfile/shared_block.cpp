@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace quillet {
 
@@ -18,7 +19,53 @@ std::map<FileIdentity, std::weak_ptr<SharedBlock>>& registry() {
     return blocks;
 }
 
+// The memory of bytes gone, at most enough for a file's block and a pass's two.
+constexpr std::size_t SparesKept = 3;
+std::mutex sparesLock;
+std::vector<PageAlignedBytes::Storage>& spares() {
+    // Never destroyed, so that bytes that outlive it still have somewhere to go.
+    static auto* kept = new std::vector<PageAlignedBytes::Storage>;
+    return *kept;
+}
+
+PageAlignedBytes::Storage storageFor(std::size_t size) {
+    const std::size_t needed = size + PageAlignedBytes::Alignment - 1;
+    {
+        const std::lock_guard lock(sparesLock);
+        std::vector<PageAlignedBytes::Storage>& kept = spares();
+        // The smallest that fits, so that a small file does not take a large block's memory.
+        auto best = kept.end();
+        for (auto spare = kept.begin(); spare != kept.end(); ++spare)
+            if (spare->size >= needed && (best == kept.end() || spare->size < best->size))
+                best = spare;
+        if (best != kept.end()) {
+            PageAlignedBytes::Storage taken = std::move(*best);
+            kept.erase(best);
+            return taken;
+        }
+    }
+    return {std::make_unique_for_overwrite<std::byte[]>(needed), needed};
+}
+
 } // namespace
+
+PageAlignedBytes::PageAlignedBytes(std::size_t size)
+    : storage_(storageFor(size)),
+      bytes_(storage_.memory.get() +
+             (Alignment - reinterpret_cast<std::uintptr_t>(storage_.memory.get()) % Alignment) %
+                 Alignment),
+      size_(size) {
+}
+
+PageAlignedBytes::~PageAlignedBytes() {
+    const std::lock_guard lock(sparesLock);
+    std::vector<Storage>& kept = spares();
+    kept.push_back(std::move(storage_));
+    if (kept.size() > SparesKept)
+        kept.erase(
+            std::min_element(kept.begin(), kept.end(),
+                             [](const Storage& a, const Storage& b) { return a.size < b.size; }));
+}
 
 std::shared_ptr<SharedBlock> blockFor(const NativeFile& file, const FileOptions& options) {
     const std::lock_guard lock(registryLock);

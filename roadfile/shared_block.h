@@ -17,25 +17,31 @@ namespace quillet {
 
 // Bytes that start at a page boundary. The kernel copies a file into such a buffer at full
 // speed; into one 8 to 24 bytes past a boundary, where the allocator puts a large vector,
-// some processors copy at half that or less.
+// some processors copy at half that or less. Their memory goes to the next bytes made once
+// they are gone: memory new to the process takes a page fault for each page on first use, a
+// fifth of a walk over 1,000,000 records on a machine where faults cost much.
 class PageAlignedBytes {
 public:
     static constexpr std::size_t Alignment = 4096;
-    // Over-allocated and aligned by hand: the aligned forms of new need C runtime functions
-    // that not every Windows Quillet runs on is sure to have.
-    explicit PageAlignedBytes(std::size_t size)
-        : storage_(std::make_unique<std::byte[]>(size + Alignment - 1)),
-          bytes_(storage_.get() +
-                 (Alignment - reinterpret_cast<std::uintptr_t>(storage_.get()) % Alignment) %
-                     Alignment),
-          size_(size) {}
+    explicit PageAlignedBytes(std::size_t size);
+    ~PageAlignedBytes();
+    PageAlignedBytes(const PageAlignedBytes&) = delete;
+    PageAlignedBytes& operator=(const PageAlignedBytes&) = delete;
+
     std::byte* data() const { return bytes_; }
     std::size_t size() const { return size_; }
     std::byte* begin() const { return data(); }
     std::byte* end() const { return data() + size_; }
 
+    // Over-allocated and aligned by hand: the aligned forms of new need C runtime functions
+    // that not every Windows Quillet runs on is sure to have.
+    struct Storage {
+        std::unique_ptr<std::byte[]> memory;
+        std::size_t size = 0;
+    };
+
 private:
-    std::unique_ptr<std::byte[]> storage_;
+    Storage storage_;
     std::byte* bytes_;
     std::size_t size_;
 };
