@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -131,14 +132,30 @@ template <DriveSide target> void windowOverhead(benchmark::State& state) {
         else
             ConvertToRightHand(location, progress, [] {});
     };
-    const auto [throughBar, reportingNowhere] = inPairs(
-        state, [&] { pass(window, target, windowProgress); },
-        [&] { pass(nowhere, target, nullProgress); },
-        [&] {
-            pass(window, DriveSide::Right, nullProgress);
-            pass(nowhere, DriveSide::Right, nullProgress);
-        });
-    state.counters["overhead_pct"] = (throughBar / reportingNowhere - 1) * 100;
+    const auto resetBoth = [&] {
+        pass(window, DriveSide::Right, nullProgress);
+        pass(nowhere, DriveSide::Right, nullProgress);
+    };
+    // Two files, even of the same bytes, can copy out of the page cache at speeds a sixth
+    // apart: each goes through the bar in turn, and the geometric mean cancels the files.
+    double barOnWindow = 1e9, nowhereOnCopy = 1e9, barOnCopy = 1e9, nowhereOnWindow = 1e9;
+    bool referenceFirst = true;
+    for (auto _ : state) {
+        const bench::PairTimes first = bench::timePair(
+            [&] { pass(window, target, windowProgress); },
+            [&] { pass(nowhere, target, nullProgress); }, referenceFirst, resetBoth);
+        const bench::PairTimes second =
+            bench::timePair([&] { pass(nowhere, target, windowProgress); },
+                            [&] { pass(window, target, nullProgress); }, referenceFirst, resetBoth);
+        barOnWindow = std::min(barOnWindow, first.measured);
+        nowhereOnCopy = std::min(nowhereOnCopy, first.reference);
+        barOnCopy = std::min(barOnCopy, second.measured);
+        nowhereOnWindow = std::min(nowhereOnWindow, second.reference);
+        state.SetIterationTime(first.measured);
+        referenceFirst = !referenceFirst;
+    }
+    state.counters["overhead_pct"] =
+        (std::sqrt(barOnWindow / nowhereOnCopy * (barOnCopy / nowhereOnWindow)) - 1) * 100;
 }
 void WindowWalkOverhead(benchmark::State& state) {
     windowOverhead<DriveSide::Right>(state);
