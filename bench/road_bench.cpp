@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -113,49 +112,39 @@ struct WindowBar {
     QProgressBar bar;
 };
 
-// The window's share of a walk or a flip, measured in pairs: each iteration runs the pass once
-// reporting nowhere and once to the bar, in turns, so that both see the same machine; the
-// counter is the fastest through the bar over the fastest reporting nowhere.
+// The window's share of a walk or a flip, measured in pairs on one file: each iteration runs
+// the pass once through the bar and once reporting nowhere, in turns, so that both see the
+// same machine and the same pages; the counter is the fastest through the bar over the fastest
+// reporting nowhere. A flip's pair flips the file to the left and back, so that it ends as it
+// began: a second file, even of the same bytes, copies out of the page cache at its own speed,
+// and at 9,000,000 records two files' changes are more than the kernel holds back.
 template <DriveSide target> void windowOverhead(benchmark::State& state) {
-    const auto records = static_cast<std::int32_t>(state.range(0));
-    // A flip changes its file: the two of a pair flip a file each, the same file twice over.
-    const RoadLocation window{roadFolder(records).path()};
-    const TempFolder copy;
-    std::filesystem::copy_file(roadFolder(records).roadFile(), copy.roadFile());
-    const RoadLocation nowhere{target == DriveSide::Left ? copy.path() : window.folder};
+    const RoadLocation location{roadFolder(static_cast<std::int32_t>(state.range(0))).path()};
     WindowBar bar;
     quillet::ui::WindowProgress windowProgress(bar.bar);
     NullProgress nullProgress;
-    const auto pass = [](const RoadLocation& location, DriveSide side, ProgressSink& progress) {
+    const auto pass = [&](DriveSide side, ProgressSink& progress) {
         if (side == DriveSide::Left)
             ConvertToLeftHand(location, progress, [] {});
         else
             ConvertToRightHand(location, progress, [] {});
     };
-    const auto resetBoth = [&] {
-        pass(window, DriveSide::Right, nullProgress);
-        pass(nowhere, DriveSide::Right, nullProgress);
-    };
-    // Two files, even of the same bytes, can copy out of the page cache at speeds a sixth
-    // apart: each goes through the bar in turn, and the geometric mean cancels the files.
-    double barOnWindow = 1e9, nowhereOnCopy = 1e9, barOnCopy = 1e9, nowhereOnWindow = 1e9;
-    bool referenceFirst = true;
+    double throughBar = 1e9, reportingNowhere = 1e9;
+    bool barFirst = true;
     for (auto _ : state) {
-        const bench::PairTimes first = bench::timePair(
-            [&] { pass(window, target, windowProgress); },
-            [&] { pass(nowhere, target, nullProgress); }, referenceFirst, resetBoth);
-        const bench::PairTimes second =
-            bench::timePair([&] { pass(nowhere, target, windowProgress); },
-                            [&] { pass(window, target, nullProgress); }, referenceFirst, resetBoth);
-        barOnWindow = std::min(barOnWindow, first.measured);
-        nowhereOnCopy = std::min(nowhereOnCopy, first.reference);
-        barOnCopy = std::min(barOnCopy, second.measured);
-        nowhereOnWindow = std::min(nowhereOnWindow, second.reference);
-        state.SetIterationTime(first.measured);
-        referenceFirst = !referenceFirst;
+        ProgressSink& firstProgress = barFirst ? static_cast<ProgressSink&>(windowProgress)
+                                               : static_cast<ProgressSink&>(nullProgress);
+        ProgressSink& secondProgress = barFirst ? static_cast<ProgressSink&>(nullProgress)
+                                                : static_cast<ProgressSink&>(windowProgress);
+        const double first = bench::secondsOf([&] { pass(target, firstProgress); });
+        const double second = bench::secondsOf([&] { pass(DriveSide::Right, secondProgress); });
+        const double barTime = barFirst ? first : second;
+        throughBar = std::min(throughBar, barTime);
+        reportingNowhere = std::min(reportingNowhere, barFirst ? second : first);
+        state.SetIterationTime(barTime);
+        barFirst = !barFirst;
     }
-    state.counters["overhead_pct"] =
-        (std::sqrt(barOnWindow / nowhereOnCopy * (barOnCopy / nowhereOnWindow)) - 1) * 100;
+    state.counters["overhead_pct"] = (throughBar / reportingNowhere - 1) * 100;
 }
 void WindowWalkOverhead(benchmark::State& state) {
     windowOverhead<DriveSide::Right>(state);
