@@ -129,21 +129,15 @@ template <DriveSide target> void windowOverhead(benchmark::State& state) {
         else
             ConvertToRightHand(location, progress, [] {});
     };
-    double throughBar = 1e9, reportingNowhere = 1e9;
-    bool barFirst = true;
-    for (auto _ : state) {
-        ProgressSink& firstProgress = barFirst ? static_cast<ProgressSink&>(windowProgress)
-                                               : static_cast<ProgressSink&>(nullProgress);
-        ProgressSink& secondProgress = barFirst ? static_cast<ProgressSink&>(nullProgress)
-                                                : static_cast<ProgressSink&>(windowProgress);
-        const double first = bench::secondsOf([&] { pass(target, firstProgress); });
-        const double second = bench::secondsOf([&] { pass(DriveSide::Right, secondProgress); });
-        const double barTime = barFirst ? first : second;
-        throughBar = std::min(throughBar, barTime);
-        reportingNowhere = std::min(reportingNowhere, barFirst ? second : first);
-        state.SetIterationTime(barTime);
-        barFirst = !barFirst;
-    }
+    // Each pass of a flip goes the other way from the one before; a pair ends where it began.
+    DriveSide next = target;
+    const auto passOn = [&](ProgressSink& progress) {
+        pass(next, progress);
+        if (target == DriveSide::Left)
+            next = next == DriveSide::Left ? DriveSide::Right : DriveSide::Left;
+    };
+    const auto [throughBar, reportingNowhere] = inPairs(
+        state, [&] { passOn(windowProgress); }, [&] { passOn(nullProgress); });
     state.counters["overhead_pct"] = (throughBar / reportingNowhere - 1) * 100;
 }
 void WindowWalkOverhead(benchmark::State& state) {

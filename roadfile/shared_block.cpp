@@ -19,38 +19,48 @@ std::map<FileIdentity, std::weak_ptr<SharedBlock>>& registry() {
     return blocks;
 }
 
-// The memory of bytes gone, at most enough for a file's block and a pass's two.
+// The memory of bytes gone, at most enough for a file's block and a pass's two, smallest
+// first.
 constexpr std::size_t SparesKept = 3;
 std::mutex sparesLock;
-std::vector<PageAlignedBytes::Storage>& spares() {
-    // Never destroyed, so that bytes that outlive it still have somewhere to go.
-    static auto* kept = new std::vector<PageAlignedBytes::Storage>;
-    return *kept;
-}
 
-PageAlignedBytes::Storage storageFor(std::size_t size) {
-    const std::size_t needed = size + PageAlignedBytes::Alignment - 1;
+} // namespace
+
+PageAlignedBytes::Storage PageAlignedBytes::take(std::size_t size) {
+    const std::size_t needed = size + Alignment - 1;
     {
         const std::lock_guard lock(sparesLock);
-        std::vector<PageAlignedBytes::Storage>& kept = spares();
+        std::vector<Storage>& kept = spares();
         // The smallest that fits, so that a small file does not take a large block's memory.
-        auto best = kept.end();
-        for (auto spare = kept.begin(); spare != kept.end(); ++spare)
-            if (spare->size >= needed && (best == kept.end() || spare->size < best->size))
-                best = spare;
-        if (best != kept.end()) {
-            PageAlignedBytes::Storage taken = std::move(*best);
-            kept.erase(best);
+        const auto fits = std::find_if(kept.begin(), kept.end(),
+                                       [&](const Storage& spare) { return spare.size >= needed; });
+        if (fits != kept.end()) {
+            Storage taken = std::move(*fits);
+            kept.erase(fits);
             return taken;
         }
     }
     return {std::make_unique_for_overwrite<std::byte[]>(needed), needed};
 }
 
-} // namespace
+void PageAlignedBytes::giveBack(Storage storage) {
+    const std::lock_guard lock(sparesLock);
+    std::vector<Storage>& kept = spares();
+    const auto at = std::find_if(kept.begin(), kept.end(),
+                                 [&](const Storage& spare) { return spare.size >= storage.size; });
+    kept.insert(at, std::move(storage));
+    if (kept.size() > SparesKept)
+        kept.erase(kept.begin());
+}
+
+std::vector<PageAlignedBytes::Storage>& PageAlignedBytes::spares() {
+    // Never destroyed, so that bytes that outlive it still have somewhere to go.
+    static auto* kept = new std::vector<Storage>;
+    return *kept;
+}
 
 PageAlignedBytes::PageAlignedBytes(std::size_t size)
-    : storage_(storageFor(size)),
+    : storage_(take(size)),
       bytes_(storage_.memory.get() +
              (Alignment - reinterpret_cast<std::uintptr_t>(storage_.memory.get()) % Alignment) %
                  Alignment),
@@ -58,13 +68,7 @@ PageAlignedBytes::PageAlignedBytes(std::size_t size)
 }
 
 PageAlignedBytes::~PageAlignedBytes() {
-    const std::lock_guard lock(sparesLock);
-    std::vector<Storage>& kept = spares();
-    kept.push_back(std::move(storage_));
-    if (kept.size() > SparesKept)
-        kept.erase(
-            std::min_element(kept.begin(), kept.end(),
-                             [](const Storage& a, const Storage& b) { return a.size < b.size; }));
+    giveBack(std::move(storage_));
 }
 
 std::shared_ptr<SharedBlock> blockFor(const NativeFile& file, const FileOptions& options) {

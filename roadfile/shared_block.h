@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace quillet {
 
@@ -33,14 +34,17 @@ public:
     std::byte* begin() const { return data(); }
     std::byte* end() const { return data() + size_; }
 
+private:
     // Over-allocated and aligned by hand: the aligned forms of new need C runtime functions
     // that not every Windows Quillet runs on is sure to have.
     struct Storage {
         std::unique_ptr<std::byte[]> memory;
         std::size_t size = 0;
     };
+    static Storage take(std::size_t size);
+    static void giveBack(Storage storage);
+    static std::vector<Storage>& spares();
 
-private:
     Storage storage_;
     std::byte* bytes_;
     std::size_t size_;
