@@ -26,28 +26,35 @@ constexpr std::int64_t TwoThreadsFrom = 16; // blocks
 
 constexpr std::int64_t Never = std::numeric_limits<std::int64_t>::max();
 
-// What the threads of one pass share: each takes every other block (or one thread all), and a
-// block goes into the file only once every block before it is done. Only a block that writes
-// waits, so a pass that writes nothing runs its threads side by side.
+// What the threads of one pass share: each takes the next block not yet taken as it comes
+// free, so that while the reporting thread paints the other goes on, and a block goes into the
+// file only once every block before it is done. Only a block that writes waits, so a pass that
+// writes nothing runs its threads side by side.
 class PassTurns {
 public:
-    explicit PassTurns(int threads) : threads_(threads) {
-        for (int thread = 0; thread < threads; ++thread)
-            next_[thread] = thread;
+    PassTurns(int threads, std::int64_t blocks) : blocks_(blocks), untaken_(threads) {
+        for (int thread = 0; thread < 2; ++thread)
+            current_[thread] = thread < threads && thread < blocks ? thread : Never;
     }
 
-    // Waits until every block before `block` (of thread `thread`) is done; false when one
-    // before it failed, and `block` is to be left alone.
+    // The block thread `thread` is on, Never once it has stopped.
+    std::int64_t current(int thread) const { return current_[thread].load(); }
+    // Waits until every block before `block` (thread `thread`'s current one) is done; false
+    // when one before it failed, and `block` is to be left alone.
     bool awaitTurn(int thread, std::int64_t block) {
-        // Spun, not slept: the other block is most often a few microseconds from done, less
-        // than a sleep and a wake-up take.
-        while (threads_ == 2 && next_[1 - thread].load() < block && !failedBefore(block))
+        // A thread takes its blocks in order, one at a time: once the other is on a later block,
+        // every block before this one is done. Spun, not slept: the other block is most often a
+        // few microseconds from done, less than a sleep and a wake-up take.
+        while (current_[1 - thread].load() < block && !failedBefore(block))
             std::this_thread::yield();
         return !failedBefore(block);
     }
-    bool stopped(int thread) const { return next_[thread].load() == Never; }
-    // Thread `thread` is done with `block`; its next is `next` (Never when it stops).
-    void done(int thread, std::int64_t next) { next_[thread].store(next); }
+    // Thread `thread` is done with its block and takes the next, if any is left.
+    void takeNext(int thread) {
+        const std::int64_t next = untaken_.fetch_add(1);
+        current_[thread].store(next < blocks_ ? next : Never);
+    }
+    void stop(int thread) { current_[thread].store(Never); }
     // Thread `thread` stops at `block` on the exception being handled; −1 stops every block.
     void fail(int thread, std::int64_t block) {
         {
@@ -57,15 +64,13 @@ public:
                 failure_ = std::current_exception();
             }
         }
-        done(thread, Never);
+        stop(thread);
     }
     bool failedBefore(std::int64_t block) const { return failedBlock_.load() < block; }
     // Blocks done from the first on, with none missing between them and none failed.
-    std::int64_t doneBlocks(std::int64_t blocks) const {
-        std::int64_t below = std::clamp<std::int64_t>(failedBlock_.load(), 0, blocks);
-        for (int thread = 0; thread < threads_; ++thread)
-            below = std::min(below, next_[thread].load());
-        return below;
+    std::int64_t doneBlocks() const {
+        return std::max<std::int64_t>(
+            0, std::min({blocks_, failedBlock_.load(), current_[0].load(), current_[1].load()}));
     }
     std::exception_ptr failure() const { return failure_; }
 
@@ -73,8 +78,9 @@ public:
     std::int64_t writtenEnd = 0;
 
 private:
-    int threads_;
-    std::atomic<std::int64_t> next_[2] = {0, 1};
+    std::int64_t blocks_;
+    std::atomic<std::int64_t> untaken_;
+    std::atomic<std::int64_t> current_[2];
     std::atomic<std::int64_t> failedBlock_ = Never;
     std::mutex lock_;
     std::exception_ptr failure_;
@@ -101,7 +107,7 @@ void RoadFile::passRecords(std::int32_t position, std::int32_t recordSize, std::
     const std::int64_t blocks = (count + perBlock - 1) / perBlock;
     const std::int64_t knownLength = shared.fileSize;
     const int threads = blocks >= TwoThreadsFrom ? 2 : 1;
-    PassTurns turns(threads);
+    PassTurns turns(threads, blocks);
     turns.writtenEnd = shared.writtenEnd;
     const auto recordsIn = [&](std::int64_t doneBlocks) {
         return static_cast<std::int32_t>(std::min<std::int64_t>(count, doneBlocks * perBlock));
@@ -109,7 +115,7 @@ void RoadFile::passRecords(std::int32_t position, std::int32_t recordSize, std::
 
     const auto runBlocks = [&](int thread, bool reports) {
         PageAlignedBytes bytes(static_cast<std::size_t>(std::min(blockBytes, passBytes)));
-        for (std::int64_t block = thread; block < blocks; block += threads) {
+        for (std::int64_t block; (block = turns.current(thread)) != Never;) {
             try {
                 if (turns.failedBefore(block))
                     break;
@@ -136,15 +142,15 @@ void RoadFile::passRecords(std::int32_t position, std::int32_t recordSize, std::
                     if (error)
                         throw writeFailure(path_, error, turns.writtenEnd);
                 }
-                turns.done(thread, block + threads);
+                turns.takeNext(thread);
                 if (reports)
-                    finished(recordsIn(turns.doneBlocks(blocks)));
+                    finished(recordsIn(turns.doneBlocks()));
             } catch (...) {
                 turns.fail(thread, block);
                 return;
             }
         }
-        turns.done(thread, Never);
+        turns.stop(thread);
     };
 
     std::thread helper;
@@ -154,8 +160,8 @@ void RoadFile::passRecords(std::int32_t position, std::int32_t recordSize, std::
     if (helper.joinable()) {
         // The helper's last blocks, reported as they are done.
         try {
-            for (std::int64_t reported = -1; !turns.stopped(1);) {
-                const std::int64_t done = turns.doneBlocks(blocks);
+            for (std::int64_t reported = -1; turns.current(1) != Never;) {
+                const std::int64_t done = turns.doneBlocks();
                 if (done == reported) {
                     std::this_thread::yield();
                     continue;
@@ -163,7 +169,7 @@ void RoadFile::passRecords(std::int32_t position, std::int32_t recordSize, std::
                 reported = done;
                 finished(recordsIn(done));
             }
-            finished(recordsIn(turns.doneBlocks(blocks)));
+            finished(recordsIn(turns.doneBlocks()));
         } catch (...) {
             turns.fail(0, -1);
         }
