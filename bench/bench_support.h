@@ -65,20 +65,20 @@ inline PairTimes timePair(const std::function<void()>& measured,
     return referenceFirst ? PairTimes{second, first} : PairTimes{first, second};
 }
 
-// The floor's fastest block size on `file`, found once a file and kind of pass.
-inline std::size_t floorBlockFor(const std::filesystem::path& file, bool writeBack) {
-    static std::map<std::pair<std::filesystem::path, bool>, std::size_t> chosen;
-    auto [entry, added] = chosen.try_emplace({file, writeBack}, 0);
+// The floor's fastest shape on `file`, found once a file and kind of pass.
+inline FloorShape floorShapeFor(const std::filesystem::path& file, bool writeBack) {
+    static std::map<std::pair<std::filesystem::path, bool>, FloorShape> chosen;
+    auto [entry, added] = chosen.try_emplace({file, writeBack}, FloorShape{});
     if (added)
-        entry->second = fastestFloor(file, writeBack).blockSize;
+        entry->second = fastestFloor(file, writeBack).shape;
     return entry->second;
 }
 
-// The floor pass to pair with a pass over `file`, at its fastest block size.
+// The floor pass to pair with a pass over `file`, in its fastest shape.
 inline std::function<void()> floorOf(const std::filesystem::path& file, bool writeBack) {
-    const std::size_t blockSize = floorBlockFor(file, writeBack);
-    return [file, writeBack, blockSize] {
-        volatile std::uint64_t kept = floorPass(file, writeBack, blockSize);
+    const FloorShape shape = floorShapeFor(file, writeBack);
+    return [file, writeBack, shape] {
+        volatile std::uint64_t kept = floorPass(file, writeBack, shape);
         (void)kept;
     };
 }

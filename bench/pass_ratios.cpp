@@ -60,9 +60,11 @@ void measure(std::int32_t records) {
     const EditorState state = readStartupState(location, view, numbers);
     const auto right = [&] { ConvertToRightHand(location, progress, [] {}); };
     const auto report = [&](const char* name, bool writeBack, const Ratio& result) {
-        std::printf("  %-13s %5.2fx   floor %8.2f ms %6.1f GB/s in %4zu KiB blocks\n", name,
-                    result.ratio, result.fastestFloor * 1e3, bytes / result.fastestFloor / 1e9,
-                    bench::floorBlockFor(folder.roadFile(), writeBack) >> 10);
+        const bench::FloorShape shape = bench::floorShapeFor(folder.roadFile(), writeBack);
+        std::printf("  %-13s %5.2fx   floor %8.2f ms %6.1f GB/s in %4zu KiB blocks on %d "
+                    "thread(s)\n",
+                    name, result.ratio, result.fastestFloor * 1e3,
+                    bytes / result.fastestFloor / 1e9, shape.blockSize >> 10, shape.threads);
     };
     std::printf("%d records (%.0f MB):\n", records, bytes / 1e6);
     report("walk", false, inPairs(right, bench::floorOf(folder.roadFile(), false), {}));

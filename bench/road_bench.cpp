@@ -62,8 +62,9 @@ template <bool writeBack> void Floor(benchmark::State& state) {
     for (auto _ : state)
         floor();
     setBytes(state, records);
-    state.counters["block_kib"] =
-        static_cast<double>(bench::floorBlockFor(folder.roadFile(), writeBack) >> 10);
+    const bench::FloorShape shape = bench::floorShapeFor(folder.roadFile(), writeBack);
+    state.counters["block_kib"] = static_cast<double>(shape.blockSize >> 10);
+    state.counters["threads"] = shape.threads;
 }
 void ReadFloor(benchmark::State& state) {
     Floor<false>(state);
@@ -178,8 +179,9 @@ void againstFloor(benchmark::State& state, bool writeBack, const std::function<v
     const auto [fastest, floor] =
         inPairs(state, operation, bench::floorOf(folder.roadFile(), writeBack), undo);
     state.counters["floor_ratio"] = fastest / floor;
-    state.counters["block_kib"] =
-        static_cast<double>(bench::floorBlockFor(folder.roadFile(), writeBack) >> 10);
+    const bench::FloorShape shape = bench::floorShapeFor(folder.roadFile(), writeBack);
+    state.counters["block_kib"] = static_cast<double>(shape.blockSize >> 10);
+    state.counters["threads"] = shape.threads;
     state.counters["floor_ms"] = floor * 1e3;
     state.counters["file_bytes"] =
         static_cast<double>(std::filesystem::file_size(folder.roadFile()));
@@ -277,6 +279,9 @@ public:
             if (const auto block = run.counters.find("block_kib");
                 block != run.counters.end() && run.aggregate_name == "min")
                 floorBlocks_[run.run_name.str()] = block->second;
+            if (const auto threads = run.counters.find("threads");
+                threads != run.counters.end() && run.aggregate_name == "min")
+                floorThreads_[run.run_name.str()] = threads->second;
             if (const auto bytes = run.counters.find("file_bytes");
                 bytes != run.counters.end() && run.aggregate_name == "min")
                 fileBytes_[run.run_name.str()] = bytes->second;
@@ -294,12 +299,12 @@ public:
         if (!floorRatios_.empty())
             std::printf("\nRatio to its floor on the same file, in pairs (median of the "
                         "repetitions of fastest over fastest), and the fastest floor with its "
-                        "block size:\n");
+                        "block size and threads:\n");
         // A floor slowed by the machine shows in its throughput.
         for (const auto& [name, ratio] : floorRatios_)
-            std::printf("  %-60s %6.2fx %9.2f ms %6.1f GB/s %5.0f KiB\n", name.c_str(), ratio,
+            std::printf("  %-60s %6.2fx %9.2f ms %6.1f GB/s %5.0f KiB %.0f\n", name.c_str(), ratio,
                         pairedFloors_[name], fileBytes_[name] / pairedFloors_[name] / 1e6,
-                        floorBlocks_[name]);
+                        floorBlocks_[name], floorThreads_[name]);
         if (!overheads_.empty())
             std::printf("\nThe window's progress bar, paired with a run reporting nowhere (median "
                         "of the repetitions):\n");
@@ -314,6 +319,7 @@ private:
     std::map<std::string, double> pairedFloors_;
     std::map<std::string, double> fileBytes_;
     std::map<std::string, double> floorBlocks_;
+    std::map<std::string, double> floorThreads_;
 };
 
 } // namespace

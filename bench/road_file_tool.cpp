@@ -48,12 +48,12 @@ int main(int argc, char** argv) {
     }
     if (argc == 5 && std::strcmp(argv[1], "floor") == 0) {
         const bool writeBack = std::strcmp(argv[3], "write") == 0;
-        // At the block size fastest here, chosen once from passes of its own.
-        const std::size_t block = bench::fastestFloor(roadFilePath(argv[2]), writeBack).blockSize;
+        // In the shape fastest here, chosen once from passes of its own.
+        const bench::FloorShape shape = bench::fastestFloor(roadFilePath(argv[2]), writeBack).shape;
         auto fastest = std::chrono::nanoseconds::max();
         for (int run = 0; run < std::stoi(argv[4]); ++run) {
             const auto start = std::chrono::steady_clock::now();
-            bench::floorPass(roadFilePath(argv[2]), writeBack, block);
+            bench::floorPass(roadFilePath(argv[2]), writeBack, shape);
             fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
         }
         std::printf("%lld\n",
