@@ -1,7 +1,7 @@
 #pragma once
 
 // What the benchmark and pass_ratios share: the road files they measure, stand-ins for the
-// window, the pairing of a pass with its floor, and the floors' block sizes.
+// window, the pairing of a pass with its floor, and the floors' shapes.
 
 #include "editor_interfaces.h"
 #include "floors.h"

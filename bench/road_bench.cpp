@@ -1,6 +1,6 @@
 // Measures the operations on large right-hand files against the machine's own floors, taken
 // in the same run on the same file: one raw read pass, and one raw pass that reads every block
-// and writes it back as it was, each in the block size that is fastest for it here.
+// and writes it back as it was, each in the block size and on the threads fastest for it here.
 // Run: road_bench [--benchmark_filter=...]; prints each result as a ratio to its floor.
 
 #include "bench_support.h"
@@ -53,7 +53,7 @@ void setBytes(benchmark::State& state, std::int32_t records) {
         static_cast<std::int64_t>(std::filesystem::file_size(roadFolder(records).roadFile())));
 }
 
-// The floors: the file read once, and every block read and written back, at the block size
+// The floors: the file read once, and every block read and written back, in the shape
 // fastest for each here.
 template <bool writeBack> void Floor(benchmark::State& state) {
     const auto records = static_cast<std::int32_t>(state.range(0));
