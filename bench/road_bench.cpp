@@ -53,6 +53,13 @@ void setBytes(benchmark::State& state, std::int32_t records) {
         static_cast<std::int64_t>(std::filesystem::file_size(roadFolder(records).roadFile())));
 }
 
+// The shape of the floor on `file`, beside its result.
+void countFloorShape(benchmark::State& state, const std::filesystem::path& file, bool writeBack) {
+    const bench::FloorShape shape = bench::floorShapeFor(file, writeBack);
+    state.counters["block_kib"] = static_cast<double>(shape.blockSize >> 10);
+    state.counters["threads"] = shape.threads;
+}
+
 // The floors: the file read once, and every block read and written back, in the shape
 // fastest for each here.
 template <bool writeBack> void Floor(benchmark::State& state) {
@@ -62,9 +69,7 @@ template <bool writeBack> void Floor(benchmark::State& state) {
     for (auto _ : state)
         floor();
     setBytes(state, records);
-    const bench::FloorShape shape = bench::floorShapeFor(folder.roadFile(), writeBack);
-    state.counters["block_kib"] = static_cast<double>(shape.blockSize >> 10);
-    state.counters["threads"] = shape.threads;
+    countFloorShape(state, folder.roadFile(), writeBack);
 }
 void ReadFloor(benchmark::State& state) {
     Floor<false>(state);
@@ -179,9 +184,7 @@ void againstFloor(benchmark::State& state, bool writeBack, const std::function<v
     const auto [fastest, floor] =
         inPairs(state, operation, bench::floorOf(folder.roadFile(), writeBack), undo);
     state.counters["floor_ratio"] = fastest / floor;
-    const bench::FloorShape shape = bench::floorShapeFor(folder.roadFile(), writeBack);
-    state.counters["block_kib"] = static_cast<double>(shape.blockSize >> 10);
-    state.counters["threads"] = shape.threads;
+    countFloorShape(state, folder.roadFile(), writeBack);
     state.counters["floor_ms"] = floor * 1e3;
     state.counters["file_bytes"] =
         static_cast<double>(std::filesystem::file_size(folder.roadFile()));

@@ -34,7 +34,7 @@ class PassTurns {
 public:
     PassTurns(int threads, std::int64_t blocks) : blocks_(blocks), untaken_(threads) {
         for (int thread = 0; thread < 2; ++thread)
-            current_[thread] = thread < threads && thread < blocks ? thread : Never;
+            current_[thread] = thread < threads ? thread : Never;
     }
 
     // The block thread `thread` is on, Never once it has stopped.
