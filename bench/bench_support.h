@@ -23,6 +23,10 @@ class NullProgress final : public ProgressSink {
 public:
     void SetMax(float) override {}
     void SetValue(float value) override { last = value; }
+    void setEach(std::int32_t first, std::int32_t end) override {
+        if (first < end)
+            last = static_cast<float>(end - 1);
+    }
     volatile float last = 0;
 };
 

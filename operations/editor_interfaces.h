@@ -22,6 +22,11 @@ public:
     virtual ~ProgressSink() = default;
     virtual void SetMax(float maximum) = 0;
     virtual void SetValue(float value) = 0;
+    // SetValue for every value from `first` to `end` − 1, in turn: a pass reports the records
+    // of a block together. A window that shows far fewer values than it is given may pass
+    // over those it would not show at once; one call a record cost a fast machine's walk as
+    // much as its record test.
+    virtual void setEach(std::int32_t first, std::int32_t end);
 };
 
 // The option buttons and the speed box. Selecting a button that was not selected runs its

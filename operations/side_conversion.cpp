@@ -1,5 +1,4 @@
 #include "side_conversion.h"
-#include "progress_run.h"
 #include "record_errors.h"
 #include "side_records.h"
 
@@ -63,7 +62,7 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
             const std::int64_t wholeInFile = room < 0 ? 0 : room / layout::PrimaryRecordSize + 1;
             if (recordPosition - 1 >= fileLength) {
                 // Past the end there is nothing to convert; only the progress goes on.
-                reportEach(progress, record, count);
+                progress.setEach(record, count);
                 break;
             }
             if (wholeInFile == 0) {
@@ -78,10 +77,10 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
             const std::int32_t start = record;
             file.passRecords(recordPosition, layout::PrimaryRecordSize, records,
                              side_records::convertRecords<target>, [&](std::int32_t done) {
-                                 reportEach(progress, record, start + done);
+                                 progress.setEach(record, start + done);
                                  record = start + done;
                              });
-            reportEach(progress, record, start + records);
+            progress.setEach(record, start + records);
             record = start + records;
         }
         file.close();

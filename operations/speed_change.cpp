@@ -1,5 +1,4 @@
 #include "speed_change.h"
-#include "progress_run.h"
 #include "record_errors.h"
 #include "speed_units.h"
 #include "startup_reading.h"
@@ -80,10 +79,10 @@ std::int32_t writeSpeeds(RoadFile& file, ProgressSink& progress, float speed,
                 records.first(records.size() - step + layout::FieldSize));
         },
         [&](std::int32_t done) {
-            reportEach(progress, firstValue + reported, firstValue + done);
+            progress.setEach(firstValue + reported, firstValue + done);
             reported = done;
         });
-    reportEach(progress, firstValue + reported, firstValue + count);
+    progress.setEach(firstValue + reported, firstValue + count);
     return firstValue + count;
 }
 

@@ -3,7 +3,6 @@
 namespace quillet::form {
 
 namespace {
-constexpr auto FrameTime = std::chrono::milliseconds(16);
 // Reading the clock on every record would cost more than the record itself.
 constexpr int CallsPerClockCheck = 256;
 constexpr float ValuesPerClockCheck = CallsPerClockCheck;
@@ -50,7 +49,7 @@ int ProgressThrottle::valueAtCheck(float value) {
 }
 
 int ProgressThrottle::dueAt(int units) {
-    if (Clock::now() - lastShown_ < FrameTime)
+    if (Clock::now() - lastShown_ < frameTime_)
         return Unchanged;
     return shownNow(units);
 }

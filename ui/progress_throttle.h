@@ -19,6 +19,9 @@ void afterPainting();
 // start, the drop back to 0 and the first value that fills the bar, which always show.
 class ProgressThrottle {
 public:
+    // `frameTime`: how long a shown value stays before the next in-bar one may show.
+    explicit ProgressThrottle(std::chrono::nanoseconds frameTime = std::chrono::milliseconds(16))
+        : frameTime_(frameTime) {}
     // The bar's range is 0 to the returned maximum. A maximum of 0 or below (a file of one
     // record or none) gives an empty bar: a range of 0 to 0 would make a busy indicator.
     int setMax(float maximum);
@@ -31,6 +34,19 @@ public:
     // The bar position to show for `value` now, or Unchanged. A plain int, not an optional:
     // on the path taken once a record, an optional costs a stall on the stack.
     int value(float value) { return quiet(value) ? Unchanged : valueAtCheck(value); }
+    // value() for each whole number from `first` to `end` − 1 in turn, calling `show` with
+    // each bar position to show: the quiet ones are passed over together.
+    template <typename Show> void each(std::int32_t first, std::int32_t end, const Show& show) {
+        for (std::int32_t next = first; next < end; ++next) {
+            const auto nextValue = static_cast<float>(next);
+            if (quiet(nextValue)) {
+                next = std::max(next, std::min(end, quietEnd()) - 1);
+                continue;
+            }
+            if (const int shown = valueAtCheck(nextValue); shown != Unchanged)
+                show(shown);
+        }
+    }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -52,12 +68,19 @@ private:
         setNextClockCheck(0);
         return units;
     }
+    // The first whole number that is not quiet; 0 above 2^24, where a float no longer holds
+    // every whole number, one below the check may round up to it, and each is looked at.
+    std::int32_t quietEnd() const {
+        const auto check = std::bit_cast<float>(quietBelow_ + 1u);
+        return check <= 16'777'216.0f ? static_cast<std::int32_t>(check) : 0;
+    }
     void setNextClockCheck(float value) {
         quietBelow_ = value > 0 ? std::bit_cast<std::uint32_t>(value) - 1u : 0;
     }
     int valueAtCheck(float value);
     int dueAt(int units);
 
+    std::chrono::nanoseconds frameTime_;
     int maximum_ = 100;
     float maximumValue_ = 100;
     int shown_ = 0;

@@ -12,9 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace quillet {
 namespace {
@@ -461,6 +464,46 @@ TEST(ProgressThrottle, OnlyValuesInsideTheBarAreQuiet) {
     EXPECT_EQ(throttle.value(1000), 1000);
     EXPECT_EQ(throttle.value(-3), 0);
 }
+
+// A block's records reported at once show what one call a record shows: a frame of 0 shows
+// every value the clock is checked for, a long one only those that always show.
+struct EachCase {
+    const char* name;
+    std::chrono::nanoseconds frame;
+    float maximum;
+    std::int32_t first;
+    std::int32_t end;
+};
+void PrintTo(const EachCase& row, std::ostream* out) {
+    *out << row.name;
+}
+class ProgressRun : public ::testing::TestWithParam<EachCase> {};
+
+TEST_P(ProgressRun, ShowsWhatEachValueOnItsOwnShows) {
+    const EachCase& row = GetParam();
+    form::ProgressThrottle oneByOne(row.frame);
+    form::ProgressThrottle together(row.frame);
+    oneByOne.setMax(row.maximum);
+    together.setMax(row.maximum);
+    std::vector<int> shownOneByOne;
+    std::vector<int> shownTogether;
+    for (std::int32_t value = row.first; value < row.end; ++value)
+        if (const int shown = oneByOne.value(static_cast<float>(value));
+            shown != form::ProgressThrottle::Unchanged)
+            shownOneByOne.push_back(shown);
+    together.each(row.first, row.end, [&](int shown) { shownTogether.push_back(shown); });
+    EXPECT_FALSE(shownOneByOne.empty());
+    EXPECT_EQ(shownTogether, shownOneByOne);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ProgressRun,
+    ::testing::Values(EachCase{"EveryClockCheckToTheFill", {}, 1000, 0, 1000},
+                      EachCase{"PastTheMaximum", {}, 300, 0, 2000},
+                      EachCase{"FromInsideTheBar", {}, 5000, 700, 3000},
+                      EachCase{"OnlyTheStartAndTheFill", std::chrono::hours(1), 1000, 0, 1001},
+                      EachCase{"ToTheLargestCount", {}, 3e9f, 2'147'480'000, 2'147'483'647}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace quillet

@@ -22,6 +22,9 @@ public:
         if (!throttle_.quiet(value))
             showIfDue(value);
     }
+    void setEach(std::int32_t first, std::int32_t end) override {
+        throttle_.each(first, end, [this](int shown) { show(shown); });
+    }
     void reset();
 
 private:
