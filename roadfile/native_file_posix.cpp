@@ -139,15 +139,15 @@ std::error_code NativeFile::readAt(std::int64_t offset, std::span<std::byte> out
 }
 
 std::error_code NativeFile::changedUnderHandle(std::int64_t needed) const {
-    struct stat opened {};
+    // Renamed over, moved or deleted: writing on would change a file no program reads. Named
+    // by its path, the file open here tells its size as well: one call, not two, before each
+    // block, where a system call costs much.
     struct stat named {};
-    if (::fstat(descriptor_, &opened) != 0)
-        return lastError();
-    // Renamed over, moved or deleted: writing on would change a file no program reads.
-    if (::stat(path_.c_str(), &named) != 0 || named.st_dev != opened.st_dev ||
-        named.st_ino != opened.st_ino)
+    if (::stat(path_.c_str(), &named) != 0 ||
+        FileIdentity{static_cast<std::uint64_t>(named.st_dev),
+                     static_cast<std::uint64_t>(named.st_ino)} != identity_)
         return ChangedUnderHandle::Replaced;
-    if (opened.st_size < needed)
+    if (named.st_size < needed)
         return ChangedUnderHandle::Shortened;
     return {};
 }

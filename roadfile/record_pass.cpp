@@ -11,6 +11,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace quillet {
 
@@ -25,6 +26,11 @@ constexpr std::int64_t TwoThreadsFrom = 16; // blocks
 #endif
 
 constexpr std::int64_t Never = std::numeric_limits<std::int64_t>::max();
+
+// A piece is read and worked before the next is read: 512 KiB stays in the second level cache
+// of the processors measured, where the work finds it.
+constexpr std::int64_t PieceBytes = std::int64_t{1} << 19;
+constexpr auto Page = static_cast<std::int64_t>(PageAlignedBytes::Alignment);
 
 // What the threads of one pass share: each takes the next block not yet taken as it comes
 // free, so that while the reporting thread paints the other goes on, and a block goes into the
@@ -99,46 +105,100 @@ void RoadFile::passRecords(std::int32_t position, std::int32_t recordSize, std::
         flush(*shared.writer);
     shared.start = SharedBlock::Nowhere;
 
+    // A block is the bytes between two multiples of the block size: on some systems a write
+    // that starts and ends where the page cache's own large pages do costs far less. A record
+    // cut by a block's edge is worked in both blocks, and each writes only its own part.
+    const auto blockSize = static_cast<std::int64_t>(shared.capacity);
     const std::int64_t first = std::int64_t{position} - 1;
-    const std::int64_t perBlock =
-        std::max<std::int64_t>(1, static_cast<std::int64_t>(shared.capacity) / recordSize);
-    const std::int64_t blockBytes = perBlock * recordSize;
-    const std::int64_t passBytes = count * std::int64_t{recordSize};
-    const std::int64_t blocks = (count + perBlock - 1) / perBlock;
+    const std::int64_t end = first + std::int64_t{count} * recordSize;
+    const std::int64_t firstBlock = first / blockSize;
+    const std::int64_t blocks = (end - 1) / blockSize - firstBlock + 1;
+    const auto blockStart = [&](std::int64_t block) {
+        return block == 0 ? first : (firstBlock + block) * blockSize;
+    };
+    const auto blockEnd = [&](std::int64_t block) {
+        return std::min(end, (firstBlock + block + 1) * blockSize);
+    };
+    // Records are read and worked a piece at a time, small enough to stay in the processor's
+    // cache from the read to the work. The buffer holds the file's bytes at their place in a
+    // page, and every read but a block's first starts at a page, in the file and in memory
+    // alike: some processors copy far slower into memory that does not.
+    const std::int64_t pieceSize = std::min(blockSize, PieceBytes);
+    const std::int64_t bufferBytes =
+        std::min(end - first + Page, blockSize + 2 * (recordSize + Page));
     const std::int64_t knownLength = shared.fileSize;
     const int threads = blocks >= TwoThreadsFrom ? 2 : 1;
     PassTurns turns(threads, blocks);
     turns.writtenEnd = shared.writtenEnd;
     const auto recordsIn = [&](std::int64_t doneBlocks) {
-        return static_cast<std::int32_t>(std::min<std::int64_t>(count, doneBlocks * perBlock));
+        return static_cast<std::int32_t>(
+            doneBlocks == 0 ? 0 : (blockEnd(doneBlocks - 1) - first) / recordSize);
+    };
+
+    // Reads and works records `fromRecord` to `toRecord` − 1 into `bytes`, whose first byte
+    // holds the file's at `base`; returns where in the file the changes start and end.
+    const auto readAndWork = [&](PageAlignedBytes& bytes, std::int64_t base,
+                                 std::int64_t fromRecord, std::int64_t toRecord) {
+        const std::int64_t readEnd = first + toRecord * recordSize;
+        std::int64_t changedStart = std::numeric_limits<std::int64_t>::max();
+        std::int64_t changedEnd = 0;
+        std::int64_t worked = fromRecord;
+        for (std::int64_t at = first + fromRecord * recordSize; at < readEnd;) {
+            const std::int64_t until = std::min(readEnd, (at / pieceSize + 1) * pieceSize);
+            const std::span<std::byte> piece(bytes.data() + (at - base),
+                                             static_cast<std::size_t>(until - at));
+            std::size_t got = 0;
+            if (const std::error_code error = file_->readAt(at, piece, got))
+                throw readFailure(path_, at, error, 0);
+            std::fill(piece.begin() + static_cast<std::ptrdiff_t>(got), piece.end(), std::byte{0});
+            at = until;
+            // The records now read whole.
+            const std::int64_t whole = (until - first) / recordSize;
+            if (whole == worked)
+                continue;
+            const std::span<std::byte> records(
+                bytes.data() + (first + worked * recordSize - base),
+                static_cast<std::size_t>((whole - worked) * recordSize));
+            worked = whole;
+            const std::span<const std::byte> changed = work(records);
+            if (changed.empty())
+                continue;
+            const std::int64_t changedAt = base + (changed.data() - bytes.data());
+            changedStart = std::min(changedStart, changedAt);
+            changedEnd =
+                std::max(changedEnd, changedAt + static_cast<std::int64_t>(changed.size()));
+        }
+        return std::pair{changedStart, changedEnd};
     };
 
     const auto runBlocks = [&](int thread, bool reports) {
-        PageAlignedBytes bytes(static_cast<std::size_t>(std::min(blockBytes, passBytes)));
+        PageAlignedBytes bytes(static_cast<std::size_t>(bufferBytes));
         for (std::int64_t block; (block = turns.current(thread)) != Never;) {
             try {
                 if (turns.failedBefore(block))
                     break;
-                const std::int64_t offset = first + block * blockBytes;
-                const std::int64_t records = std::min(perBlock, count - block * perBlock);
-                const std::span<std::byte> span(bytes.data(),
-                                                static_cast<std::size_t>(records * recordSize));
-                std::size_t got = 0;
-                if (const std::error_code error = file_->readAt(offset, span, got))
-                    throw readFailure(path_, offset, error, 0);
-                std::fill(span.begin() + static_cast<std::ptrdiff_t>(got), span.end(),
-                          std::byte{0});
-                const std::span<const std::byte> changed = work(span);
-                if (!changed.empty()) {
+                const std::int64_t start = blockStart(block);
+                const std::int64_t stop = blockEnd(block);
+                const std::int64_t fromRecord = (start - first) / recordSize;
+                const std::int64_t toRecord =
+                    std::min<std::int64_t>(count, (stop - first + recordSize - 1) / recordSize);
+                const std::int64_t base = (first + fromRecord * recordSize) / Page * Page;
+                auto [changedStart, changedEnd] = readAndWork(bytes, base, fromRecord, toRecord);
+                // From the first change to the last: what lies between goes back as it was.
+                changedStart = std::max(changedStart, start);
+                changedEnd = std::min(changedEnd, stop);
+                if (changedStart < changedEnd) {
                     if (!turns.awaitTurn(thread, block))
                         break;
                     requireWritable();
-                    const std::int64_t begin = offset + (changed.data() - span.data());
+                    const std::span<const std::byte> changed(
+                        bytes.data() + (changedStart - base),
+                        static_cast<std::size_t>(changedEnd - changedStart));
                     std::size_t written = 0;
                     const std::error_code error =
-                        file_->writeAt(begin, changed, written, knownLength);
+                        file_->writeAt(changedStart, changed, written, knownLength);
                     if (error.category() != changedUnderHandleCategory())
-                        turns.writtenEnd = begin + static_cast<std::int64_t>(written);
+                        turns.writtenEnd = changedStart + static_cast<std::int64_t>(written);
                     if (error)
                         throw writeFailure(path_, error, turns.writtenEnd);
                 }

@@ -24,10 +24,11 @@ using StorageFault =
     std::function<std::error_code(Transfer transfer, std::int64_t offset, std::size_t size)>;
 
 struct FileOptions {
-    // Bytes read or written per system call, never fewer than one record: fields are 4 bytes,
-    // and one call per field would be far too slow on a large file. A small file gets a block
-    // of its own size.
-    std::size_t blockSize = 1u << 19;
+    // The block: what a pass writes per system call, between two multiples of it in the file,
+    // reading it in pieces of at most 512 KiB; and what a handle holds of the file. Fields are
+    // 4 bytes, and one call per field would be far too slow on a large file. A small file gets
+    // a block of its own size.
+    std::size_t blockSize = 1u << 21;
     // The real disk, unless a test stands failing or slow storage in for it.
     StorageFault storage = {};
 };
@@ -75,7 +76,9 @@ public:
     void WriteFloat32(std::int32_t position, float value);
 
     // What a pass does to a block of whole records, on whichever thread read them: returns the
-    // bytes among them it changed (empty for none), which then go into the file.
+    // bytes among them it changed (empty for none), which then go into the file. A record that
+    // two blocks share is worked in each, maybe after the other's part of it went into the
+    // file, so each field's new bytes must follow from that field alone.
     using RecordWork = std::function<std::span<const std::byte>(std::span<std::byte> records)>;
     // Runs `work` over `count` records of `recordSize` bytes from `position` on, a block of
     // them at a time, and tells `finished`, on this thread and in order, how many records are

@@ -114,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"LeftManyBlocksOnTwoThreads", DriveSide::Left, 101, 4, 33, 236},
         ConversionCase{"RightManyBlocksOnTwoThreads", DriveSide::Right, 99, 4, 0, 1000},
         ConversionCase{"LeftNoSecondaryTable", DriveSide::Left, 5, 0, 0, 1u << 20},
+        // A block read in pieces, records cut between them.
+        ConversionCase{"RightBlockReadInPieces", DriveSide::Right, 6000, 1, 0, 2u << 20},
         ConversionCase{"RightOneWrongFieldARecord", DriveSide::Right, 40, 1, 0, 1u << 20,
                        oneLeftHandField},
         ConversionCase{"LeftOneWrongFieldARecord", DriveSide::Left, 40, 1, 0, 1u << 20,
