@@ -1,9 +1,15 @@
 #include "shared_block.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <new>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace quillet {
 
@@ -40,7 +46,31 @@ PageAlignedBytes::Storage PageAlignedBytes::take(std::size_t size) {
             return taken;
         }
     }
-    return {std::make_unique_for_overwrite<std::byte[]>(needed), needed};
+    return allocate(needed);
+}
+
+void PageAlignedBytes::Release::operator()(std::byte* memory) const {
+    std::free(memory);
+}
+
+PageAlignedBytes::Storage PageAlignedBytes::allocate(std::size_t size) {
+#ifdef __linux__
+    // A pass's first use of its blocks' memory took a page fault for each 4 KiB page, and on a
+    // virtual machine where a fault costs 10 µs that was 15 ms of a start-up's walk; in the
+    // system's 2 MiB pages, where it lets a program ask for them, it takes a few.
+    constexpr std::size_t LargePage = std::size_t{2} << 20;
+    if (size >= LargePage) {
+        void* memory = nullptr;
+        if (::posix_memalign(&memory, LargePage, size) != 0)
+            throw std::bad_alloc();
+        ::madvise(memory, size / LargePage * LargePage, MADV_HUGEPAGE);
+        return {std::unique_ptr<std::byte, Release>(static_cast<std::byte*>(memory)), size};
+    }
+#endif
+    void* memory = std::malloc(size);
+    if (!memory)
+        throw std::bad_alloc();
+    return {std::unique_ptr<std::byte, Release>(static_cast<std::byte*>(memory)), size};
 }
 
 void PageAlignedBytes::giveBack(Storage storage) {

@@ -37,10 +37,14 @@ public:
 private:
     // Over-allocated and aligned by hand: the aligned forms of new need C runtime functions
     // that not every Windows Quillet runs on is sure to have.
+    struct Release {
+        void operator()(std::byte* memory) const;
+    };
     struct Storage {
-        std::unique_ptr<std::byte[]> memory;
+        std::unique_ptr<std::byte, Release> memory;
         std::size_t size = 0;
     };
+    static Storage allocate(std::size_t size);
     static Storage take(std::size_t size);
     static void giveBack(Storage storage);
     static std::vector<Storage>& spares();
