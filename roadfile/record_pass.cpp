@@ -28,8 +28,14 @@ constexpr std::int64_t TwoThreadsFrom = 16; // blocks
 constexpr std::int64_t Never = std::numeric_limits<std::int64_t>::max();
 
 // A piece is read and worked before the next is read: 512 KiB stays in the second level cache
-// of the processors measured, where the work finds it.
+// of the processors measured, where the work finds it. On Windows a pass runs on one thread and
+// reads its blocks whole: under Wine a call costs so much more that 2 MiB reads measured a walk
+// at 2.0 of its floor against 3.4 in 512 KiB, a flip 2.1 against 2.6.
+#ifdef _WIN32
+constexpr std::int64_t PieceBytes = std::numeric_limits<std::int64_t>::max();
+#else
 constexpr std::int64_t PieceBytes = std::int64_t{1} << 19;
+#endif
 constexpr auto Page = static_cast<std::int64_t>(PageAlignedBytes::Alignment);
 
 // What the threads of one pass share: each takes the next block not yet taken as it comes
