@@ -25,9 +25,9 @@ using StorageFault =
 
 struct FileOptions {
     // The block: what a pass writes per system call, between two multiples of it in the file,
-    // reading it in pieces of at most 512 KiB; and what a handle holds of the file. Fields are
-    // 4 bytes, and one call per field would be far too slow on a large file. A small file gets
-    // a block of its own size.
+    // reading it in pieces the processor can cache; and what a handle holds of the file.
+    // Fields are 4 bytes, and one call per field would be far too slow on a large file. A
+    // small file gets a block of its own size.
     std::size_t blockSize = 1u << 21;
     // The real disk, unless a test stands failing or slow storage in for it.
     StorageFault storage = {};
