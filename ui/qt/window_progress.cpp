@@ -5,19 +5,13 @@
 
 namespace quillet::ui {
 
-void WindowProgress::SetMax(float maximum) {
-    bar_.setRange(0, throttle_.setMax(maximum));
-    show(0);
+void WindowProgress::setRange(int maximum) {
+    bar_.setRange(0, maximum);
 }
 
-void WindowProgress::showIfDue(float value) {
-    if (const int shown = throttle_.value(value); shown != form::ProgressThrottle::Unchanged)
-        show(shown);
-}
-
-void WindowProgress::show(int value) {
-    if (bar_.value() != value) {
-        bar_.setValue(value);
+void WindowProgress::show(int position) {
+    if (bar_.value() != position) {
+        bar_.setValue(position);
         bar_.repaint();
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

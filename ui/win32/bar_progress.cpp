@@ -4,14 +4,8 @@
 
 namespace quillet::win32 {
 
-void BarProgress::SetMax(float maximum) {
-    ::SendMessageW(bar_, PBM_SETRANGE32, 0, throttle_.setMax(maximum));
-    show(0);
-}
-
-void BarProgress::showIfDue(float value) {
-    if (const int shown = throttle_.value(value); shown != form::ProgressThrottle::Unchanged)
-        show(shown);
+void BarProgress::setRange(int maximum) {
+    ::SendMessageW(bar_, PBM_SETRANGE32, 0, maximum);
 }
 
 void BarProgress::reset() {
