@@ -28,9 +28,12 @@ constexpr std::int64_t TwoThreadsFrom = 16; // blocks
 constexpr std::int64_t Never = std::numeric_limits<std::int64_t>::max();
 
 // A piece is read and worked before the next is read: 512 KiB stays in the second level cache
-// of the processors measured, where the work finds it. On Windows a pass runs on one thread and
-// reads its blocks whole: under Wine a call costs so much more that 2 MiB reads measured a walk
-// at 2.0 of its floor against 3.4 in 512 KiB, a flip 2.1 against 2.6.
+// of the processors measured, where the work finds it. Once a pass has written a block it reads
+// the rest whole: a block that goes back into the file is copied out of the cache again anyway,
+// and the calls saved took a flip from 1.28 of its floor to 1.24, a speed change from 1.17 to
+// 1.13, where a call costs 2.5 µs. On Windows a pass runs on one thread and reads its blocks
+// whole: under Wine a call costs so much more that 2 MiB reads measured a walk at 2.0 of its
+// floor against 3.4 in 512 KiB, a flip 2.1 against 2.6.
 #ifdef _WIN32
 constexpr std::int64_t PieceBytes = std::numeric_limits<std::int64_t>::max();
 #else
@@ -130,6 +133,7 @@ void RoadFile::passRecords(std::int32_t position, std::int32_t recordSize, std::
     // page, and every read but a block's first starts at a page, in the file and in memory
     // alike: some processors copy far slower into memory that does not.
     const std::int64_t pieceSize = std::min(blockSize, PieceBytes);
+    std::atomic<bool> blockWritten = false;
     const std::int64_t bufferBytes =
         std::min(end - first + Page, blockSize + 2 * (recordSize + Page));
     const std::int64_t knownLength = shared.fileSize;
@@ -149,8 +153,9 @@ void RoadFile::passRecords(std::int32_t position, std::int32_t recordSize, std::
         std::int64_t changedStart = std::numeric_limits<std::int64_t>::max();
         std::int64_t changedEnd = 0;
         std::int64_t worked = fromRecord;
+        const std::int64_t readSize = blockWritten.load() ? blockSize : pieceSize;
         for (std::int64_t at = first + fromRecord * recordSize; at < readEnd;) {
-            const std::int64_t until = std::min(readEnd, (at / pieceSize + 1) * pieceSize);
+            const std::int64_t until = std::min(readEnd, (at / readSize + 1) * readSize);
             const std::span<std::byte> piece(bytes.data() + (at - base),
                                              static_cast<std::size_t>(until - at));
             std::size_t got = 0;
@@ -207,6 +212,7 @@ void RoadFile::passRecords(std::int32_t position, std::int32_t recordSize, std::
                         turns.writtenEnd = changedStart + static_cast<std::int64_t>(written);
                     if (error)
                         throw writeFailure(path_, error, turns.writtenEnd);
+                    blockWritten.store(true);
                 }
                 turns.takeNext(thread);
                 if (reports)

@@ -116,6 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"LeftNoSecondaryTable", DriveSide::Left, 5, 0, 0, 1u << 20},
         // A block read in pieces, records cut between them.
         ConversionCase{"RightBlockReadInPieces", DriveSide::Right, 6000, 1, 0, 2u << 20},
+        // Once a block is written, the next ones are read whole.
+        ConversionCase{"LeftBlocksReadWholeOnceOneIsWritten", DriveSide::Left, 14000, 1, 0,
+                       1u << 20},
         ConversionCase{"RightOneWrongFieldARecord", DriveSide::Right, 40, 1, 0, 1u << 20,
                        oneLeftHandField},
         ConversionCase{"LeftOneWrongFieldARecord", DriveSide::Left, 40, 1, 0, 1u << 20,
