@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <system_error>
@@ -42,9 +43,13 @@ public:
 
     std::int64_t size() const;
     FileIdentity identity() const { return identity_; }
+    // Which thread of a pass reads: where the system carries out one handle's calls one at a
+    // time (Windows), the second reads through a handle of its own on the same file.
+    enum class Reader { First, Second };
     // Reads up to out.size() bytes at offset; `got` is short only at the end of the file.
     // Reads and writes may come from two threads at once.
-    std::error_code readAt(std::int64_t offset, std::span<std::byte> out, std::size_t& got) const;
+    std::error_code readAt(std::int64_t offset, std::span<std::byte> out, std::size_t& got,
+                           Reader reader = Reader::First) const;
     // Writes all of data at offset into the file as it is now; on failure `written` says how
     // much of it reached the file. Writes nothing, with a ChangedUnderHandle error, when the
     // handle's path names another file now, or the file is shorter than `knownLength` (its
@@ -66,7 +71,12 @@ private:
     std::error_code changedUnderHandle(std::int64_t needed) const;
 
 #ifdef _WIN32
+    void* secondReader() const;
+
     void* handle_ = nullptr;
+    // Opened when a second thread first reads; null if it could not be.
+    mutable void* secondReader_ = nullptr;
+    mutable std::once_flag secondReaderOpened_;
 #else
     int descriptor_ = -1;
 #endif

@@ -118,8 +118,9 @@ std::int64_t NativeFile::size() const {
     return status.st_size;
 }
 
-std::error_code NativeFile::readAt(std::int64_t offset, std::span<std::byte> out,
-                                   std::size_t& got) const {
+// Threads read one descriptor side by side.
+std::error_code NativeFile::readAt(std::int64_t offset, std::span<std::byte> out, std::size_t& got,
+                                   Reader) const {
     got = 0;
     if (const std::error_code failed = fault(Transfer::Read, offset, out.size()))
         return failed;

@@ -41,6 +41,15 @@ std::wstring extendedForm(const std::filesystem::path& file) {
     return L"\\\\?\\" + path;
 }
 
+std::optional<FileIdentity> identityOf(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(handle, &information))
+        return std::nullopt;
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        std::uint64_t{information.nFileIndexHigh} << 32 |
+                            information.nFileIndexLow};
+}
+
 bool refusesWriting(DWORD error) {
     return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
            error == ERROR_LOCK_VIOLATION || error == ERROR_WRITE_PROTECT;
@@ -124,13 +133,9 @@ NativeFile::NativeFile(const std::filesystem::path& file, FileUse use, StorageFa
         throw RoadError(ErrorKind::FileAccess,
                         shown + " is not a regular file, so it cannot be a road file.");
     }
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (::GetFileInformationByHandle(handle_, &information))
-        identity_ = {information.dwVolumeSerialNumber,
-                     std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow};
-    else
-        // Without an identity the handle keeps a block of its own: still correct alone.
-        identity_ = {~std::uint64_t{0}, reinterpret_cast<std::uintptr_t>(handle_)};
+    // Without an identity the handle keeps a block of its own: still correct alone.
+    identity_ = identityOf(handle_).value_or(
+        FileIdentity{~std::uint64_t{0}, reinterpret_cast<std::uintptr_t>(handle_)});
 }
 
 NativeFile::~NativeFile() {
@@ -144,15 +149,33 @@ std::int64_t NativeFile::size() const {
     return size.QuadPart;
 }
 
-std::error_code NativeFile::readAt(std::int64_t offset, std::span<std::byte> out,
-                                   std::size_t& got) const {
+void* NativeFile::secondReader() const {
+    // Shared as this handle already allows. Windows reopens the file this handle has open; Wine
+    // opens its path again, where a Linux program may have put another file since, so the file
+    // is checked. Without it the second thread's reads wait for the first's on this handle.
+    std::call_once(secondReaderOpened_, [this] {
+        const HANDLE reopened =
+            ::ReOpenFile(handle_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0);
+        if (reopened == INVALID_HANDLE_VALUE)
+            return;
+        if (identityOf(reopened) == identity_)
+            secondReader_ = reopened;
+        else
+            ::CloseHandle(reopened);
+    });
+    return secondReader_ ? secondReader_ : handle_;
+}
+
+std::error_code NativeFile::readAt(std::int64_t offset, std::span<std::byte> out, std::size_t& got,
+                                   Reader reader) const {
     got = 0;
     if (const std::error_code failed = fault(Transfer::Read, offset, out.size()))
         return failed;
+    const HANDLE handle = reader == Reader::Second ? secondReader() : handle_;
     while (got < out.size()) {
         OVERLAPPED where = at(offset + static_cast<std::int64_t>(got));
         DWORD count = 0;
-        if (!::ReadFile(handle_, out.data() + got, chunk(out.size() - got), &count, &where)) {
+        if (!::ReadFile(handle, out.data() + got, chunk(out.size() - got), &count, &where)) {
             if (::GetLastError() == ERROR_HANDLE_EOF)
                 break;
             return lastError();
@@ -196,6 +219,10 @@ std::error_code NativeFile::writeAt(std::int64_t offset, std::span<const std::by
 }
 
 std::error_code NativeFile::close() {
+    if (secondReader_ != nullptr) {
+        ::CloseHandle(secondReader_);
+        secondReader_ = nullptr;
+    }
     if (handle_ == nullptr)
         return {};
     const BOOL closed = ::CloseHandle(handle_);

@@ -18,12 +18,7 @@ namespace quillet {
 namespace {
 
 // Where a second thread pays for its start, which takes about as long as copying a few blocks.
-// Windows carries out the calls on one handle one at a time, so there it never would.
-#ifdef _WIN32
-constexpr std::int64_t TwoThreadsFrom = std::numeric_limits<std::int64_t>::max();
-#else
 constexpr std::int64_t TwoThreadsFrom = 16; // blocks
-#endif
 
 constexpr std::int64_t Never = std::numeric_limits<std::int64_t>::max();
 
@@ -31,9 +26,9 @@ constexpr std::int64_t Never = std::numeric_limits<std::int64_t>::max();
 // of the processors measured, where the work finds it. Once a pass has written a block it reads
 // the rest whole: a block that goes back into the file is copied out of the cache again anyway,
 // and the calls saved took a flip from 1.28 of its floor to 1.24, a speed change from 1.17 to
-// 1.13, where a call costs 2.5 µs. On Windows a pass runs on one thread and reads its blocks
-// whole: under Wine a call costs so much more that 2 MiB reads measured a walk at 2.0 of its
-// floor against 3.4 in 512 KiB, a flip 2.1 against 2.6.
+// 1.13, where a call costs 2.5 µs. On Windows a pass reads its blocks whole: under Wine a call
+// costs so much more that 2 MiB reads measured a walk at 2.0 of its floor against 3.4 in
+// 512 KiB, a flip 2.1 against 2.6.
 #ifdef _WIN32
 constexpr std::int64_t PieceBytes = std::numeric_limits<std::int64_t>::max();
 #else
@@ -147,8 +142,9 @@ void RoadFile::passRecords(std::int32_t position, std::int32_t recordSize, std::
 
     // Reads and works records `fromRecord` to `toRecord` − 1 into `bytes`, whose first byte
     // holds the file's at `base`; returns where in the file the changes start and end.
-    const auto readAndWork = [&](PageAlignedBytes& bytes, std::int64_t base,
-                                 std::int64_t fromRecord, std::int64_t toRecord) {
+    const auto readAndWork = [&](NativeFile::Reader reader, PageAlignedBytes& bytes,
+                                 std::int64_t base, std::int64_t fromRecord,
+                                 std::int64_t toRecord) {
         const std::int64_t readEnd = first + toRecord * recordSize;
         std::int64_t changedStart = std::numeric_limits<std::int64_t>::max();
         std::int64_t changedEnd = 0;
@@ -159,7 +155,7 @@ void RoadFile::passRecords(std::int32_t position, std::int32_t recordSize, std::
             const std::span<std::byte> piece(bytes.data() + (at - base),
                                              static_cast<std::size_t>(until - at));
             std::size_t got = 0;
-            if (const std::error_code error = file_->readAt(at, piece, got))
+            if (const std::error_code error = file_->readAt(at, piece, got, reader))
                 throw readFailure(path_, at, error, 0);
             std::fill(piece.begin() + static_cast<std::ptrdiff_t>(got), piece.end(), std::byte{0});
             at = until;
@@ -194,7 +190,9 @@ void RoadFile::passRecords(std::int32_t position, std::int32_t recordSize, std::
                 const std::int64_t toRecord =
                     std::min<std::int64_t>(count, (stop - first + recordSize - 1) / recordSize);
                 const std::int64_t base = (first + fromRecord * recordSize) / Page * Page;
-                auto [changedStart, changedEnd] = readAndWork(bytes, base, fromRecord, toRecord);
+                auto [changedStart, changedEnd] = readAndWork(
+                    thread == 0 ? NativeFile::Reader::First : NativeFile::Reader::Second, bytes,
+                    base, fromRecord, toRecord);
                 // From the first change to the last: what lies between goes back as it was.
                 changedStart = std::max(changedStart, start);
                 changedEnd = std::min(changedEnd, stop);
