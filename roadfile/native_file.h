@@ -8,10 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <system_error>
+#ifdef _WIN32
+#include <mutex>
+#endif
 
 namespace quillet {
 

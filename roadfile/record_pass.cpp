@@ -180,6 +180,7 @@ void RoadFile::passRecords(std::int32_t position, std::int32_t recordSize, std::
 
     const auto runBlocks = [&](int thread, bool reports) {
         PageAlignedBytes bytes(static_cast<std::size_t>(bufferBytes));
+        const auto reader = thread == 0 ? NativeFile::Reader::First : NativeFile::Reader::Second;
         for (std::int64_t block; (block = turns.current(thread)) != Never;) {
             try {
                 if (turns.failedBefore(block))
@@ -190,9 +191,8 @@ void RoadFile::passRecords(std::int32_t position, std::int32_t recordSize, std::
                 const std::int64_t toRecord =
                     std::min<std::int64_t>(count, (stop - first + recordSize - 1) / recordSize);
                 const std::int64_t base = (first + fromRecord * recordSize) / Page * Page;
-                auto [changedStart, changedEnd] = readAndWork(
-                    thread == 0 ? NativeFile::Reader::First : NativeFile::Reader::Second, bytes,
-                    base, fromRecord, toRecord);
+                auto [changedStart, changedEnd] =
+                    readAndWork(reader, bytes, base, fromRecord, toRecord);
                 // From the first change to the last: what lies between goes back as it was.
                 changedStart = std::max(changedStart, start);
                 changedEnd = std::min(changedEnd, stop);
