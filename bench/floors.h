@@ -3,8 +3,8 @@
 // The machine's own floors for a pass over a file: one raw read of every block, and one that
 // also writes every block back as it was. Plain system calls into a page-aligned buffer, and
 // nothing of Quillet's, so that a floor cannot be slowed by what it judges. A floor is the
-// fastest such pass at any block size, on one thread or two: the size that pays differs from
-// machine to machine, since a system call costs more on some.
+// fastest such pass on one thread, as Quillet's passes run, at any block size: the size that
+// pays differs from machine to machine, since a system call costs more on some.
 
 #include <algorithm>
 #include <array>
@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -36,34 +36,27 @@ inline constexpr std::array<std::size_t, 6> FloorBlockSizes = {
     std::size_t{1} << 21, std::size_t{1} << 22, std::size_t{1} << 23};
 inline constexpr std::size_t FloorAlignment = 4096;
 
-// How a floor pass goes: its block size, and on how many threads, each with a handle and a
-// block of its own, taking every other block.
+// How a floor pass goes: its block size.
 struct FloorShape {
     std::size_t blockSize;
-    int threads;
 };
 
-// Thread `thread` of a pass of `shape`'s; returns a byte of what was read, so that the compiler
+// One pass of `shape`'s over the file; returns a byte of what was read, so that the compiler
 // keeps the reads.
-inline std::uint64_t floorBlocks(const std::filesystem::path& file, bool writeBack,
-                                 FloorShape shape, int thread) {
-    static std::byte* const blocks[2] = {
-        static_cast<std::byte*>(
-            ::operator new (FloorBlockSizes.back(), std::align_val_t{FloorAlignment})),
-        static_cast<std::byte*>(
-            ::operator new (FloorBlockSizes.back(), std::align_val_t{FloorAlignment}))};
-    std::byte* const block = blocks[thread];
+inline std::uint64_t floorPass(const std::filesystem::path& file, bool writeBack,
+                               FloorShape shape) {
+    static std::byte* const block = static_cast<std::byte*>(
+        ::operator new (FloorBlockSizes.back(), std::align_val_t{FloorAlignment}));
     const std::size_t blockSize = std::min(shape.blockSize, FloorBlockSizes.back());
-    const std::uint64_t stride = blockSize * static_cast<std::uint64_t>(shape.threads);
     std::uint64_t sum = 0;
-    std::uint64_t offset = blockSize * static_cast<std::uint64_t>(thread);
+    std::uint64_t offset = 0;
 #ifdef _WIN32
     const HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         throw std::runtime_error("cannot open " + file.string());
-    for (;; offset += stride) {
+    for (;; offset += blockSize) {
         OVERLAPPED at{};
         at.Offset = static_cast<DWORD>(offset);
         at.OffsetHigh = static_cast<DWORD>(offset >> 32);
@@ -83,7 +76,7 @@ inline std::uint64_t floorBlocks(const std::filesystem::path& file, bool writeBa
     const int descriptor = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
     if (descriptor < 0)
         throw std::runtime_error("cannot open " + file.string());
-    for (;; offset += stride) {
+    for (;; offset += blockSize) {
         const ssize_t got = ::pread(descriptor, block, blockSize, static_cast<off_t>(offset));
         if (got <= 0)
             break;
@@ -99,35 +92,23 @@ inline std::uint64_t floorBlocks(const std::filesystem::path& file, bool writeBa
     return sum;
 }
 
-// One pass of `shape`'s over the file.
-inline std::uint64_t floorPass(const std::filesystem::path& file, bool writeBack,
-                               FloorShape shape) {
-    std::uint64_t second = 0;
-    std::thread helper;
-    if (shape.threads == 2)
-        helper = std::thread([&] { second = floorBlocks(file, writeBack, shape, 1); });
-    const std::uint64_t first = floorBlocks(file, writeBack, shape, 0);
-    if (helper.joinable())
-        helper.join();
-    return first + second;
-}
-
 struct Floor {
     FloorShape shape;
     double seconds; // the fastest pass of that shape
 };
 
 // The shape whose passes are fastest on this file, from `rounds` passes of each taken in turns,
-// so that every shape sees the same machine. Two cores copy out of the page cache faster than
-// one, and Quillet runs a long pass on two threads, so a floor may too.
-inline Floor fastestFloor(const std::filesystem::path& file, bool writeBack, int rounds = 5) {
+// so that every shape sees the same machine; `beforeEach` runs untimed before each pass.
+inline Floor fastestFloor(const std::filesystem::path& file, bool writeBack, int rounds = 5,
+                          const std::function<void()>& beforeEach = {}) {
     std::vector<Floor> floors;
-    for (const int threads : {1, 2})
-        for (const std::size_t size : FloorBlockSizes)
-            floors.push_back({{size, threads}, 1e9});
+    for (const std::size_t size : FloorBlockSizes)
+        floors.push_back({{size}, 1e9});
     volatile std::uint64_t kept = 0;
     for (int round = 0; round < rounds; ++round)
         for (Floor& floor : floors) {
+            if (beforeEach)
+                beforeEach();
             const auto start = std::chrono::steady_clock::now();
             kept = kept + floorPass(file, writeBack, floor.shape);
             floor.seconds = std::min(

@@ -1,8 +1,11 @@
 // The operations against the machine's floors, in pairs, with no benchmark library: for
 // Quillet.exe under Wine, where Google Benchmark is not built, and for a quick look anywhere.
-//   pass_ratios [RECORDS...]     (default 1000000 3000000)
+//   pass_ratios [RECORDS...]          (default 1000000 3000000)
+//   pass_ratios --cold [RECORDS...]   (default 3000000; Linux, as root)
 // Prints, for each size, each floor's fastest time and GB/s and each pass as the median over
-// 7 repetitions of its fastest over its floor's fastest, from 5 pairs taken in turns.
+// 7 repetitions of its fastest over its floor's fastest, from 5 pairs taken in turns. With
+// --cold, the file is dropped from the page cache before every pass, as at a player's first
+// start after a reboot, and each pass is its fastest of 5 over its floor's fastest.
 
 #include "bench_support.h"
 #include "plain_number_text.h"
@@ -11,8 +14,13 @@
 #include "speed_change.h"
 #include "startup_reading.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,10 +69,9 @@ void measure(std::int32_t records) {
     const auto right = [&] { ConvertToRightHand(location, progress, [] {}); };
     const auto report = [&](const char* name, bool writeBack, const Ratio& result) {
         const bench::FloorShape shape = bench::floorShapeFor(folder.roadFile(), writeBack);
-        std::printf("  %-13s %5.2fx   floor %8.2f ms %6.1f GB/s in %4zu KiB blocks on %d "
-                    "thread(s)\n",
-                    name, result.ratio, result.fastestFloor * 1e3,
-                    bytes / result.fastestFloor / 1e9, shape.blockSize >> 10, shape.threads);
+        std::printf("  %-13s %5.2fx   floor %8.2f ms %6.1f GB/s in %4zu KiB blocks\n", name,
+                    result.ratio, result.fastestFloor * 1e3, bytes / result.fastestFloor / 1e9,
+                    shape.blockSize >> 10);
     };
     std::printf("%d records (%.0f MB):\n", records, bytes / 1e6);
     report("walk", false, inPairs(right, bench::floorOf(folder.roadFile(), false), {}));
@@ -76,12 +83,69 @@ void measure(std::int32_t records) {
                    bench::floorOf(folder.roadFile(), true), {}));
 }
 
+// Writes what is dirty to the disk and drops the page cache; false where this process may not.
+bool dropCaches() {
+#ifdef _WIN32
+    return false;
+#else
+    ::sync();
+    std::ofstream control("/proc/sys/vm/drop_caches");
+    control << "1\n";
+    control.flush();
+    return control.good();
+#endif
+}
+
+// Each pass from a cold cache against its floor's, the floor at whichever block size is fastest
+// from a cold cache too.
+void measureCold(std::int32_t records) {
+    constexpr int Rounds = 5;
+    const TempFolder folder;
+    bench::makeRoad(folder.path(), records);
+    const auto bytes = static_cast<double>(std::filesystem::file_size(folder.roadFile()));
+    const RoadLocation location{folder.path()};
+    bench::NullProgress progress;
+    const auto right = [&] { ConvertToRightHand(location, progress, [] {}); };
+    const auto left = [&] { ConvertToLeftHand(location, progress, [] {}); };
+    std::printf("%d records (%.0f MB), from a cold cache:\n", records, bytes / 1e6);
+    const auto report = [&](const char* name, bool writeBack, const std::function<void()>& pass,
+                            const std::function<void()>& undo) {
+        double fastestPass = 1e9;
+        bench::Floor fastest{{0}, 1e9};
+        for (int round = 0; round < Rounds; ++round) {
+            const bench::Floor floor =
+                bench::fastestFloor(folder.roadFile(), writeBack, 1, [] { dropCaches(); });
+            if (floor.seconds < fastest.seconds)
+                fastest = floor;
+            dropCaches();
+            fastestPass = std::min(fastestPass, bench::secondsOf(pass));
+            if (undo)
+                undo();
+        }
+        std::printf("  %-13s %5.2fx   %8.2f ms; floor %8.2f ms %6.2f GB/s in %4zu KiB blocks\n",
+                    name, fastestPass / fastest.seconds, fastestPass * 1e3, fastest.seconds * 1e3,
+                    bytes / fastest.seconds / 1e9, fastest.shape.blockSize >> 10);
+    };
+    report("walk", false, right, {});
+    report("flip", true, left, right);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool cold = argc > 1 && std::string(argv[1]) == "--cold";
     std::vector<std::int32_t> sizes;
-    for (int index = 1; index < argc; ++index)
+    for (int index = cold ? 2 : 1; index < argc; ++index)
         sizes.push_back(static_cast<std::int32_t>(std::stol(argv[index])));
+    if (cold) {
+        if (!dropCaches()) {
+            std::fprintf(stderr, "--cold drops the page cache: it needs Linux, as root.\n");
+            return 1;
+        }
+        for (const std::int32_t records : sizes.empty() ? std::vector{3'000'000} : sizes)
+            measureCold(records);
+        return 0;
+    }
     if (sizes.empty())
         sizes = {1'000'000, 3'000'000};
     std::printf("Each pass over its floor: median of %d repetitions of the fastest of %d pairs "

@@ -1,6 +1,6 @@
 // Measures the operations on large right-hand files against the machine's own floors, taken
 // in the same run on the same file: one raw read pass, and one raw pass that reads every block
-// and writes it back as it was, each in the block size and on the threads fastest for it here.
+// and writes it back as it was, each on one thread in the block size fastest for it here.
 // Run: road_bench [--benchmark_filter=...]; prints each result as a ratio to its floor.
 
 #include "bench_support.h"
@@ -57,7 +57,6 @@ void setBytes(benchmark::State& state, std::int32_t records) {
 void countFloorShape(benchmark::State& state, const std::filesystem::path& file, bool writeBack) {
     const bench::FloorShape shape = bench::floorShapeFor(file, writeBack);
     state.counters["block_kib"] = static_cast<double>(shape.blockSize >> 10);
-    state.counters["threads"] = shape.threads;
 }
 
 // The floors: the file read once, and every block read and written back, in the shape
@@ -282,9 +281,6 @@ public:
             if (const auto block = run.counters.find("block_kib");
                 block != run.counters.end() && run.aggregate_name == "min")
                 floorBlocks_[run.run_name.str()] = block->second;
-            if (const auto threads = run.counters.find("threads");
-                threads != run.counters.end() && run.aggregate_name == "min")
-                floorThreads_[run.run_name.str()] = threads->second;
             if (const auto bytes = run.counters.find("file_bytes");
                 bytes != run.counters.end() && run.aggregate_name == "min")
                 fileBytes_[run.run_name.str()] = bytes->second;
@@ -302,12 +298,12 @@ public:
         if (!floorRatios_.empty())
             std::printf("\nRatio to its floor on the same file, in pairs (median of the "
                         "repetitions of fastest over fastest), and the fastest floor with its "
-                        "block size and threads:\n");
+                        "block size:\n");
         // A floor slowed by the machine shows in its throughput.
         for (const auto& [name, ratio] : floorRatios_)
-            std::printf("  %-60s %6.2fx %9.2f ms %6.1f GB/s %5.0f KiB %.0f\n", name.c_str(), ratio,
+            std::printf("  %-60s %6.2fx %9.2f ms %6.1f GB/s %5.0f KiB\n", name.c_str(), ratio,
                         pairedFloors_[name], fileBytes_[name] / pairedFloors_[name] / 1e6,
-                        floorBlocks_[name], floorThreads_[name]);
+                        floorBlocks_[name]);
         if (!overheads_.empty())
             std::printf("\nThe window's progress bar, paired with a run reporting nowhere (median "
                         "of the repetitions):\n");
@@ -322,7 +318,6 @@ private:
     std::map<std::string, double> pairedFloors_;
     std::map<std::string, double> fileBytes_;
     std::map<std::string, double> floorBlocks_;
-    std::map<std::string, double> floorThreads_;
 };
 
 } // namespace

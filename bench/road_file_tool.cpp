@@ -4,7 +4,7 @@
 //                                                  (flip) or right-hand (walk)
 //   road_file_tool left FOLDER                     ConvertToLeftHand, silent progress
 //   road_file_tool floor FOLDER read|write RUNS    the fastest of RUNS floor passes at the
-//                                                  fastest block size and threads, in us
+//                                                  fastest block size, in us
 
 #include "floors.h"
 #include "road_image.h"

@@ -133,9 +133,8 @@ NativeFile::NativeFile(const std::filesystem::path& file, FileUse use, StorageFa
         throw RoadError(ErrorKind::FileAccess,
                         shown + " is not a regular file, so it cannot be a road file.");
     }
-    // Without an identity the handle keeps a block of its own: still correct alone.
-    identity_ = identityOf(handle_).value_or(
-        FileIdentity{~std::uint64_t{0}, reinterpret_cast<std::uintptr_t>(handle_)});
+    // Without one, only the size tells whether another program changed the file.
+    identity_ = identityOf(handle_);
 }
 
 NativeFile::~NativeFile() {
@@ -149,33 +148,15 @@ std::int64_t NativeFile::size() const {
     return size.QuadPart;
 }
 
-void* NativeFile::secondReader() const {
-    // Shared as this handle already allows. Windows reopens the file this handle has open; Wine
-    // opens its path again, where a Linux program may have put another file since, so the file
-    // is checked. Without it the second thread's reads wait for the first's on this handle.
-    std::call_once(secondReaderOpened_, [this] {
-        const HANDLE reopened =
-            ::ReOpenFile(handle_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0);
-        if (reopened == INVALID_HANDLE_VALUE)
-            return;
-        if (identityOf(reopened) == identity_)
-            secondReader_ = reopened;
-        else
-            ::CloseHandle(reopened);
-    });
-    return secondReader_ ? secondReader_ : handle_;
-}
-
-std::error_code NativeFile::readAt(std::int64_t offset, std::span<std::byte> out, std::size_t& got,
-                                   Reader reader) const {
+std::error_code NativeFile::readAt(std::int64_t offset, std::span<std::byte> out,
+                                   std::size_t& got) const {
     got = 0;
     if (const std::error_code failed = fault(Transfer::Read, offset, out.size()))
         return failed;
-    const HANDLE handle = reader == Reader::Second ? secondReader() : handle_;
     while (got < out.size()) {
         OVERLAPPED where = at(offset + static_cast<std::int64_t>(got));
         DWORD count = 0;
-        if (!::ReadFile(handle, out.data() + got, chunk(out.size() - got), &count, &where)) {
+        if (!::ReadFile(handle_, out.data() + got, chunk(out.size() - got), &count, &where)) {
             if (::GetLastError() == ERROR_HANDLE_EOF)
                 break;
             return lastError();
@@ -187,24 +168,40 @@ std::error_code NativeFile::readAt(std::int64_t offset, std::span<std::byte> out
     return {};
 }
 
-std::error_code NativeFile::changedUnderHandle(std::int64_t needed) const {
+std::error_code NativeFile::changedUnder(std::int64_t knownLength, Check check) const {
+    if (const std::error_code failed = fault(Transfer::Check, 0, 0))
+        return failed;
     // No Windows program can replace, delete or write the file while this handle is open; a
     // program outside Windows' sharing rules can, and a save that shortened the file shows in
-    // its size. Whether the path still names it is not asked: opening it by path once a block
-    // made a flip ten times slower where a system call costs most.
-    if (size() < needed)
+    // its size. Whether the path still names it is asked once a run: opening it by path before
+    // every write made a flip under Wine fifteen times its floor.
+    if (check == Check::Whole) {
+        // Opened for its identity only, sharing everything, so that it conflicts with no
+        // handle.
+        const HANDLE named = ::CreateFileW(extendedForm(path_).c_str(), 0,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (named == INVALID_HANDLE_VALUE) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+                return ChangedUnderHandle::Replaced;
+            return {static_cast<int>(error), std::system_category()};
+        }
+        const std::optional<FileIdentity> identity = identityOf(named);
+        ::CloseHandle(named);
+        if (identity && identity_ && *identity != *identity_)
+            return ChangedUnderHandle::Replaced;
+    }
+    if (size() < knownLength)
         return ChangedUnderHandle::Shortened;
     return {};
 }
 
 std::error_code NativeFile::writeAt(std::int64_t offset, std::span<const std::byte> data,
-                                    std::size_t& written, std::int64_t knownLength) {
+                                    std::size_t& written) {
     written = 0;
     if (const std::error_code failed = fault(Transfer::Write, offset, data.size()))
         return failed;
-    const std::int64_t end = offset + static_cast<std::int64_t>(data.size());
-    if (const std::error_code changed = changedUnderHandle(std::min(end, knownLength)))
-        return changed;
     while (written < data.size()) {
         OVERLAPPED where = at(offset + static_cast<std::int64_t>(written));
         DWORD count = 0;
@@ -219,10 +216,6 @@ std::error_code NativeFile::writeAt(std::int64_t offset, std::span<const std::by
 }
 
 std::error_code NativeFile::close() {
-    if (secondReader_ != nullptr) {
-        ::CloseHandle(secondReader_);
-        secondReader_ = nullptr;
-    }
     if (handle_ == nullptr)
         return {};
     const BOOL closed = ::CloseHandle(handle_);

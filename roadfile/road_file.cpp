@@ -1,7 +1,6 @@
 #include "road_file.h"
 #include "native_file.h"
 #include "road_error.h"
-#include "shared_block.h"
 
 #include <algorithm>
 #include <bit>
@@ -30,8 +29,9 @@ public:
     const char* name() const noexcept override { return "changed under the handle"; }
     std::string message(int change) const override {
         return change == static_cast<int>(ChangedUnderHandle::Shortened)
-                   ? "another program made it shorter while Quillet was writing it"
-                   : "another program replaced, moved or deleted it while Quillet was writing it";
+                   ? "another program made it shorter while Quillet was working on it"
+                   : "another program replaced, moved or deleted it while Quillet was working "
+                     "on it";
     }
 };
 
@@ -46,27 +46,6 @@ std::error_code make_error_code(ChangedUnderHandle change) {
     return {static_cast<int>(change), changedUnderHandleCategory()};
 }
 
-RoadError readFailure(const std::filesystem::path& file, std::int64_t offset, std::error_code error,
-                      std::int64_t writtenEnd) {
-    return RoadError(ErrorKind::FileAccess,
-                     "Quillet could not read " + displayPath(file) + " at byte " +
-                         std::to_string(offset) + ": " + describe(error) + ".",
-                     writtenEnd);
-}
-
-RoadError writeFailure(const std::filesystem::path& file, std::error_code error,
-                       std::int64_t writtenEnd) {
-    if (error.category() == changedUnderHandleCategory())
-        return RoadError(ErrorKind::FileChanged,
-                         displayPath(file) + " was changed during the run: " + error.message() +
-                             ", so Quillet stopped there and wrote nothing more.",
-                         writtenEnd);
-    return RoadError(ErrorKind::FileAccess,
-                     "Quillet could not write to " + displayPath(file) + " at byte " +
-                         std::to_string(writtenEnd) + ": " + describe(error) + ".",
-                     writtenEnd);
-}
-
 std::filesystem::path roadFilePath(const std::filesystem::path& folder) {
 #ifdef _WIN32
     return std::filesystem::path(folder.native() + L"\\" +
@@ -78,50 +57,89 @@ std::filesystem::path roadFilePath(const std::filesystem::path& folder) {
 
 RoadFile::RoadFile(const RoadLocation& location, FileUse use)
     : path_(roadFilePath(location.folder)),
-      file_(std::make_unique<NativeFile>(path_, use, location.options.storage)),
-      block_(blockFor(*file_, location.options)) {
+      file_(std::make_unique<NativeFile>(path_, use, location.options.storage)), use_(use),
+      blockSize_(std::max<std::size_t>(location.options.blockSize, 1)),
+      knownLength_(file_->size()) {
 }
 
-RoadFile::~RoadFile() {
-    if (closed_)
-        return;
-    try {
-        if (wrote_ && block_->dirty())
-            flush(*file_);
-    } catch (const RoadError&) {
-        // Already on the way out of a failure that the caller reports.
-    }
-}
+RoadFile::~RoadFile() = default;
 
 std::int32_t RoadFile::ReadInt32(std::int32_t position) {
-    return static_cast<std::int32_t>(load(fieldAt(position)));
+    std::byte field[layout::FieldSize];
+    readAt(offsetOf(position), field, 0);
+    return static_cast<std::int32_t>(load(field));
 }
 
 float RoadFile::ReadFloat32(std::int32_t position) {
-    return std::bit_cast<float>(load(fieldAt(position)));
+    std::byte field[layout::FieldSize];
+    readAt(offsetOf(position), field, 0);
+    return std::bit_cast<float>(load(field));
 }
 
 void RoadFile::WriteFloat32(std::int32_t position, float value) {
-    std::byte* field = fieldAt(position);
-    toChange(std::span<const std::byte>(field, layout::FieldSize));
+    const std::int64_t offset = offsetOf(position);
+    requireWritable();
+    std::byte field[layout::FieldSize];
     store(field, std::bit_cast<std::uint32_t>(value));
+    writeAt(offset, field);
+    doneEnd_ = offset + layout::FieldSize;
 }
 
-void RoadFile::toChange(std::span<const std::byte> bytes) {
-    requireWritable();
-    SharedBlock& block = *block_;
-    const auto begin = static_cast<std::size_t>(bytes.data() - block.bytes.data());
-    block.dirtyBegin = std::min(block.dirtyBegin, begin);
-    block.dirtyEnd = std::max(block.dirtyEnd, begin + bytes.size());
-    block.writer = file_.get();
-    wrote_ = true;
+std::int64_t RoadFile::offsetOf(std::int32_t position) const {
+    if (position < layout::FirstPosition)
+        throw RoadError(ErrorKind::BadPosition,
+                        "Quillet was asked for position " + std::to_string(position) + " of " +
+                            displayPath(path_) + ", which lies before the start of the file.");
+    return std::int64_t{position} - 1;
+}
+
+void RoadFile::readAt(std::int64_t offset, std::span<std::byte> out, std::int64_t mustGet) {
+    std::size_t got = 0;
+    if (const std::error_code error = file_->readAt(offset, out, got))
+        throw RoadError(ErrorKind::FileAccess,
+                        "Quillet could not read " + displayPath(path_) + " at byte " +
+                            std::to_string(offset) + ": " + describe(error) + ".",
+                        doneEnd_);
+    if (static_cast<std::int64_t>(got) < mustGet)
+        raiseChange(ChangedUnderHandle::Shortened);
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), std::byte{0});
+}
+
+void RoadFile::writeAt(std::int64_t offset, std::span<const std::byte> data) {
+    requireUnchanged(false);
+    std::size_t written = 0;
+    const std::error_code error = file_->writeAt(offset, data, written);
+    if (written > 0)
+        doneEnd_ = offset + static_cast<std::int64_t>(written);
+    knownLength_ = std::max(knownLength_, offset + static_cast<std::int64_t>(written));
+    if (error)
+        throw RoadError(ErrorKind::FileAccess,
+                        "Quillet could not write to " + displayPath(path_) + " at byte " +
+                            std::to_string(offset + static_cast<std::int64_t>(written)) + ": " +
+                            describe(error) + ".",
+                        doneEnd_);
+}
+
+void RoadFile::requireUnchanged(bool wholeCheck) const {
+    if (const std::error_code change = file_->changedUnder(
+            knownLength_, wholeCheck ? NativeFile::Check::Whole : NativeFile::Check::BeforeWrite))
+        raiseChange(change);
+}
+
+void RoadFile::raiseChange(std::error_code change) const {
+    if (change.category() != changedUnderHandleCategory())
+        throw RoadError(ErrorKind::FileAccess,
+                        "Quillet could not check that " + displayPath(path_) +
+                            " is still the file it opened: " + describe(change) + ".",
+                        doneEnd_);
+    throw RoadError(ErrorKind::FileChanged,
+                    displayPath(path_) + " was changed during the run: " + change.message() +
+                        ", so Quillet stopped there and wrote nothing more.",
+                    doneEnd_);
 }
 
 std::int64_t RoadFile::length() const {
-    const SharedBlock& block = *block_;
-    if (!block.dirty())
-        return block.fileSize;
-    return std::max(block.fileSize, block.start + static_cast<std::int64_t>(block.dirtyEnd));
+    return file_->size();
 }
 
 void RoadFile::requireWritable() const {
@@ -136,69 +154,13 @@ void RoadFile::close() {
     if (closed_)
         return;
     closed_ = true;
-    // Whatever another handle changed in the block goes along: it is the same file.
-    if (wrote_ && block_->dirty())
-        flush(*file_);
-    wrote_ = false;
-    block_.reset();
+    if (use_ == FileUse::Changing)
+        requireUnchanged(true);
     if (const std::error_code error = file_->close())
-        throw RoadError(ErrorKind::FileAccess, "Quillet could not close " + displayPath(path_) +
-                                                   ": " + describe(error) + ".");
-}
-
-std::byte* RoadFile::fieldAt(std::int32_t position) {
-    SharedBlock& block = *block_;
-    const auto inBlock = static_cast<std::uint64_t>(std::int64_t{position} - 1 - block.start);
-    // A block never starts below offset 0, so this also refuses positions below 1.
-    if (inBlock < block.capacity)
-        return block.bytes.data() + inBlock;
-    if (position < layout::FirstPosition)
-        throw RoadError(ErrorKind::BadPosition,
-                        "Quillet was asked for position " + std::to_string(position) + " of " +
-                            displayPath(path_) + ", which lies before the start of the file.");
-    const std::int64_t offset = std::int64_t{position} - 1;
-    moveBlock(offset - offset % static_cast<std::int64_t>(block.capacity));
-    return block.bytes.data() + (offset - block.start);
-}
-
-void RoadFile::moveBlock(std::int64_t start) {
-    SharedBlock& block = *block_;
-    if (block.dirty())
-        flush(*block.writer);
-    block.start = SharedBlock::Nowhere;
-    std::size_t got = 0;
-    // Past the end there is nothing to read: skip the system call.
-    if (start < block.fileSize) {
-        if (const std::error_code error = file_->readAt(start, block.bytes, got))
-            throw readFailure(path_, start, error, block.writtenEnd);
-    }
-    std::fill(block.bytes.begin() + static_cast<std::ptrdiff_t>(got), block.bytes.end(),
-              std::byte{0});
-    block.start = start;
-}
-
-void RoadFile::flush(NativeFile& through) {
-    SharedBlock& block = *block_;
-    const std::int64_t begin = block.start + static_cast<std::int64_t>(block.dirtyBegin);
-    const std::span<const std::byte> data(block.bytes.data() + block.dirtyBegin,
-                                          block.dirtyEnd - block.dirtyBegin);
-    // Never retried: a failed write is reported once.
-    block.clearDirty();
-    std::size_t written = 0;
-    const std::error_code error = through.writeAt(begin, data, written, block.fileSize);
-    if (written > 0)
-        block.fileSize = std::max(block.fileSize, begin + static_cast<std::int64_t>(written));
-    if (error.category() == changedUnderHandleCategory()) {
-        // Not the file Quillet read any more: nothing of this block goes into it.
-        block.start = SharedBlock::Nowhere;
-        throw writeFailure(path_, error, block.writtenEnd);
-    }
-    block.writtenEnd = begin + static_cast<std::int64_t>(written);
-    if (error) {
-        // The block holds bytes that the file does not: every handle reads the file again.
-        block.start = SharedBlock::Nowhere;
-        throw writeFailure(path_, error, block.writtenEnd);
-    }
+        throw RoadError(ErrorKind::FileAccess,
+                        "Quillet could not close " + displayPath(path_) + ": " + describe(error) +
+                            ".",
+                        doneEnd_);
 }
 
 } // namespace quillet

@@ -32,13 +32,6 @@ cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/sanitize -j "$jobs"
 
-step "Core tests under ThreadSanitizer"
-# A long pass runs on two threads.
-cmake -S . -B build/thread -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLET_WERROR=ON \
-  -DQUILLET_SANITIZE=thread >/dev/null
-cmake --build build/thread -j "$jobs" --target core_tests
-TSAN_OPTIONS=halt_on_error=1 timeout 600 build/thread/tests/core_tests
-
 step "Fuzzing for ${fuzz_seconds} s"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUILLET_WERROR=ON -DQUILLET_BUILD_UI=OFF -DQUILLET_BUILD_TESTS=OFF -DQUILLET_BUILD_FUZZ=ON \

@@ -8,23 +8,6 @@ constexpr int CallsPerClockCheck = 256;
 constexpr float ValuesPerClockCheck = CallsPerClockCheck;
 } // namespace
 
-#if defined(__x86_64__) || defined(__i386__)
-namespace {
-__attribute__((target("avx"))) void clearUpperVectorHalves() {
-    __builtin_ia32_vzeroupper();
-}
-} // namespace
-
-void afterPainting() {
-    static const bool hasAvx = __builtin_cpu_supports("avx");
-    if (hasAvx)
-        clearUpperVectorHalves();
-}
-#else
-void afterPainting() {
-}
-#endif
-
 int ProgressThrottle::setMax(float maximum) {
     maximum_ = toBarUnits(maximum);
     maximumValue_ = static_cast<float>(maximum_);

@@ -8,12 +8,6 @@
 
 namespace quillet::form {
 
-// After a window has painted: the toolkit draws with 32- or 64-byte vectors where the
-// processor has them and may leave their upper halves in use, and the record loops' 16-byte
-// vector code then ran a flip up to 40 % slower (AMD and Intel alike). Clears them, where the
-// processor has them at all.
-void afterPainting();
-
 // Decides which progress values a window shows. An operation reports every record, far more
 // often than a screen can show: a value shows about 60 times a second at most, except the
 // start, the drop back to 0 and the first value that fills the bar, which always show.

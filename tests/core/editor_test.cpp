@@ -238,8 +238,10 @@ constexpr File LeftHand{.side = Left};
 class Obstacle {
 public:
     Obstacle(const RunCase& row, const TempFolder& folder) : row_(row), folder_(folder) {
+        // Found out by the look at the file before the run's second write; the start-up's
+        // conversion looked once, at its end.
         if (row.cause == Cause::ChangedDuringRun)
-            fault_.error = ChangedUnderHandle::Replaced;
+            fault_ = {Transfer::Check, 3, 0, ChangedUnderHandle::Replaced};
     }
     // One record a block, so that the second write of a run comes half-way; storage that fails
     // it for the causes that need one.

@@ -110,15 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"LeftNoRecords", DriveSide::Left, 0, 3, 5, 1u << 20},
         ConversionCase{"LeftManyRecordsBlocksOfARecord", DriveSide::Left, 9, 4, 33, 236},
         ConversionCase{"RightManyRecordsUnevenBlocks", DriveSide::Right, 9, 4, 33, 300},
-        // Blocks enough for two threads, each taking every other one.
-        ConversionCase{"LeftManyBlocksOnTwoThreads", DriveSide::Left, 101, 4, 33, 236},
-        ConversionCase{"RightManyBlocksOnTwoThreads", DriveSide::Right, 99, 4, 0, 1000},
+        ConversionCase{"LeftManyBlocks", DriveSide::Left, 101, 4, 33, 236},
+        ConversionCase{"RightManyUnevenBlocks", DriveSide::Right, 99, 4, 0, 1000},
         ConversionCase{"LeftNoSecondaryTable", DriveSide::Left, 5, 0, 0, 1u << 20},
-        // A block read in pieces, records cut between them.
-        ConversionCase{"RightBlockReadInPieces", DriveSide::Right, 6000, 1, 0, 2u << 20},
-        // Once a block is written, the next ones are read whole.
-        ConversionCase{"LeftBlocksReadWholeOnceOneIsWritten", DriveSide::Left, 14000, 1, 0,
-                       1u << 20},
+        // Blocks of the size a pass takes, records cut between them.
+        ConversionCase{"RightBlocksOfTheDefaultSize", DriveSide::Right, 20000, 1, 0, 2u << 20},
+        ConversionCase{"LeftBlocksOfAMebibyte", DriveSide::Left, 14000, 1, 0, 1u << 20},
         ConversionCase{"RightOneWrongFieldARecord", DriveSide::Right, 40, 1, 0, 1u << 20,
                        oneLeftHandField},
         ConversionCase{"LeftOneWrongFieldARecord", DriveSide::Left, 40, 1, 0, 1u << 20,

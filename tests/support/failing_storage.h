@@ -18,16 +18,26 @@ inline StorageFault slowStorage() {
 }
 
 // Storage whose `failAt`-th transfer of the kind `failing` fails with `error`, by default as a
-// full or failing disk would; counts them all.
+// full or failing disk would, or, given a `badByte`, the first of that kind over that byte, as a
+// bad sector would; counts them all and keeps where the failed one starts.
 struct FailingTransfer {
     Transfer failing = Transfer::Write;
     int failAt = 0;
     int count = 0;
     std::error_code error = std::make_error_code(std::errc::io_error);
-    std::error_code operator()(Transfer transfer, std::int64_t, std::size_t) {
+    std::int64_t badByte = -1;
+    std::int64_t failedAt = -1;
+    std::error_code operator()(Transfer transfer, std::int64_t offset, std::size_t size) {
         if (transfer != failing)
             return {};
-        return ++count == failAt ? error : std::error_code{};
+        ++count;
+        const bool fails = badByte < 0 ? count == failAt
+                                       : failedAt < 0 && offset <= badByte &&
+                                             badByte < offset + static_cast<std::int64_t>(size);
+        if (!fails)
+            return {};
+        failedAt = offset;
+        return error;
     }
 };
 

@@ -15,7 +15,6 @@ void WindowProgress::show(int position) {
         bar_.repaint();
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    form::afterPainting();
 }
 
 } // namespace quillet::ui

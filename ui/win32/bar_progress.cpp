@@ -18,7 +18,6 @@ void BarProgress::show(int position) {
         ::UpdateWindow(bar_);
     }
     handleMessagesButInput();
-    form::afterPainting();
 }
 
 void handleMessagesButInput() {
