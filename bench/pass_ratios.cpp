@@ -69,9 +69,10 @@ void measure(std::int32_t records) {
     const auto right = [&] { ConvertToRightHand(location, progress, [] {}); };
     const auto report = [&](const char* name, bool writeBack, const Ratio& result) {
         const bench::FloorShape shape = bench::floorShapeFor(folder.roadFile(), writeBack);
-        std::printf("  %-13s %5.2fx   floor %8.2f ms %6.1f GB/s in %4zu KiB blocks\n", name,
-                    result.ratio, result.fastestFloor * 1e3, bytes / result.fastestFloor / 1e9,
-                    shape.blockSize >> 10);
+        std::printf(
+            "  %-13s %5.2fx   about %8.2f ms; floor %8.2f ms %6.1f GB/s in %4zu KiB blocks\n", name,
+            result.ratio, result.ratio * result.fastestFloor * 1e3, result.fastestFloor * 1e3,
+            bytes / result.fastestFloor / 1e9, shape.blockSize >> 10);
     };
     std::printf("%d records (%.0f MB):\n", records, bytes / 1e6);
     report("walk", false, inPairs(right, bench::floorOf(folder.roadFile(), false), {}));

@@ -108,8 +108,10 @@ bool guarded(const Bytes& before, const std::filesystem::path& file, Operation o
         operation();
         return true;
     } catch (const RoadError& error) {
-        if (error.what()[0] == '\0')
-            violated("an error without a message");
+        const bool aboutTheSpeedBox =
+            error.kind == ErrorKind::NotANumber || error.kind == ErrorKind::SpeedTooLarge;
+        if (error.file.empty() != aboutTheSpeedBox)
+            violated("an error that does not name the file it is about");
         if (readBytes(file) != before)
             violated("a refused operation changed the file");
         return false;

@@ -1,24 +1,22 @@
 #pragma once
 
-// Errors the operations raise about the record counts a file claims, with messages that say
-// what is wrong with the file rather than which sum overflowed.
+// The errors the operations raise about the record counts a file claims, and how far a failed
+// run got.
 
 #include "road_error.h"
 #include "road_file.h"
 
 #include <cstdint>
-#include <string>
 
 namespace quillet {
 
-RoadError tooManyRecords(const RoadFile& file, const std::string& table, std::int64_t count);
-RoadError negativeRecordCount(const RoadFile& file, std::int32_t count);
+inline RoadError tooManyRecords(const RoadFile& file, RecordTable table, std::int64_t count) {
+    return {.kind = ErrorKind::TooManyRecords, .file = file.path(), .table = table, .count = count};
+}
 
-// The same error with a sentence added about how far the operation got, and how to finish it
-// once the cause is gone. A file changed by another program needs no cause gone: the editor
-// reads it again and says what to do.
-RoadError withProgress(const RoadError& error, const std::string& howFar,
-                       const std::string& toFinish);
+inline RoadError negativeRecordCount(const RoadFile& file, std::int32_t count) {
+    return {.kind = ErrorKind::NegativeCount, .file = file.path(), .count = count};
+}
 
 // How many records of a table lie wholly below `writtenBefore`, given where the first
 // record's field starts and the record size.

@@ -45,10 +45,9 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
     // damaged count fails here and not half-way through the file.
     if (!lastRecord ||
         (count > 0 && !layout::primaryFieldPosition(*lastRecord, layout::LastSideOffset)))
-        throw tooManyRecords(file, "primary", count);
+        throw tooManyRecords(file, RecordTable::Primary, count);
 
     const std::int64_t fileLength = file.length();
-    const std::string sideName = target == DriveSide::Left ? "left-hand" : "right-hand";
     progress.SetMax(static_cast<float>(*lastRecord));
     progress.SetValue(0);
     try {
@@ -84,17 +83,16 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
             record = start + records;
         }
         file.close();
-    } catch (const RoadError& error) {
-        if (!error.writtenBefore())
+    } catch (RoadError& error) {
+        if (!error.writtenBefore)
             throw;
         const std::int64_t done = recordsWrittenBefore(
-            *error.writtenBefore(), layout::PrimaryTableOffset + layout::LastSideOffset,
+            *error.writtenBefore, layout::PrimaryTableOffset + layout::LastSideOffset,
             layout::PrimaryRecordSize, count);
-        throw withProgress(error,
-                           "The first " + std::to_string(done) + " of " + std::to_string(count) +
-                               " records were converted to " + sideName +
-                               " drive; the rest were not, or only in part.",
-                           "Choose the side again once the cause is fixed to finish.");
+        error.run = {target == DriveSide::Left ? RunProgress::Operation::LeftHand
+                                               : RunProgress::Operation::RightHand,
+                     done, count};
+        throw;
     }
     progress.SetValue(0);
     beep();

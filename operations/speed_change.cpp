@@ -20,7 +20,7 @@ std::int64_t lastFieldEnd(const RoadFile& file, const EditorState& state) {
         const auto last =
             layout::primaryFieldPosition(state.PrimaryCount - 1, layout::PrimarySpeedOffset);
         if (!last)
-            throw tooManyRecords(file, "primary", state.PrimaryCount);
+            throw tooManyRecords(file, RecordTable::Primary, state.PrimaryCount);
         end = std::int64_t{*last} - 1 + layout::FieldSize;
     }
     if (state.SecondaryCount > 0) {
@@ -28,7 +28,7 @@ std::int64_t lastFieldEnd(const RoadFile& file, const EditorState& state) {
         const auto last =
             layout::secondarySpeedPosition(state.SecondaryBase, state.SecondaryCount - 1);
         if (!last)
-            throw tooManyRecords(file, "secondary", state.SecondaryCount);
+            throw tooManyRecords(file, RecordTable::Secondary, state.SecondaryCount);
         if (!first || *first < layout::FirstPosition)
             throw negativeRecordCount(file, state.PrimaryCount);
         end = std::max(end, std::int64_t{*last} - 1 + layout::FieldSize);
@@ -38,21 +38,19 @@ std::int64_t lastFieldEnd(const RoadFile& file, const EditorState& state) {
 
 void requireSameCounts(RoadFile& file, const EditorState& state) {
     const std::int32_t primaryNow = file.ReadInt32(layout::PrimaryCountPosition);
-    std::int32_t secondaryNow = state.SecondaryCount;
-    if (primaryNow == state.PrimaryCount) {
-        if (const auto position = layout::secondaryCountPosition(primaryNow))
-            secondaryNow = file.ReadInt32(*position);
-    }
-    if (primaryNow == state.PrimaryCount && secondaryNow == state.SecondaryCount)
-        return;
-    const std::string now = primaryNow == state.PrimaryCount
-                                ? std::to_string(secondaryNow) + " secondary records, not " +
-                                      std::to_string(state.SecondaryCount)
-                                : std::to_string(primaryNow) + " primary records, not " +
-                                      std::to_string(state.PrimaryCount);
-    throw RoadError(ErrorKind::FileChanged, displayPath(file.path()) +
-                                                " changed since Quillet read it: it now holds " +
-                                                now + ". Nothing was changed.");
+    if (primaryNow != state.PrimaryCount)
+        throw RoadError{.kind = ErrorKind::CountsChanged,
+                        .file = file.path(),
+                        .count = primaryNow,
+                        .expected = state.PrimaryCount};
+    const auto position = layout::secondaryCountPosition(primaryNow);
+    const std::int32_t secondaryNow = position ? file.ReadInt32(*position) : state.SecondaryCount;
+    if (secondaryNow != state.SecondaryCount)
+        throw RoadError{.kind = ErrorKind::CountsChanged,
+                        .file = file.path(),
+                        .table = RecordTable::Secondary,
+                        .count = secondaryNow,
+                        .expected = state.SecondaryCount};
 }
 
 // Writes `speed` into the speed field of records 0 to count − 1 of one table, `stride`
@@ -97,11 +95,11 @@ std::optional<DriveSide> changeSpeed(const RoadLocation& location, const EditorS
     RoadFile file(location);
     const auto total = layout::toPosition(std::int64_t{state.PrimaryCount} + state.SecondaryCount);
     if (!total)
-        throw tooManyRecords(file, "primary and secondary",
+        throw tooManyRecords(file, RecordTable::Both,
                              std::int64_t{state.PrimaryCount} + state.SecondaryCount);
     // Each table's loop runs to its count − 1, which must be a 32-bit number too.
     if (!layout::toPosition(std::int64_t{state.SecondaryCount} - 1))
-        throw tooManyRecords(file, "secondary", state.SecondaryCount);
+        throw tooManyRecords(file, RecordTable::Secondary, state.SecondaryCount);
     // The counts the positions come from must still be the file's: the game or a tool may
     // have rewritten it since the start-up reading.
     requireSameCounts(file, state);
@@ -109,13 +107,10 @@ std::optional<DriveSide> changeSpeed(const RoadLocation& location, const EditorS
     const std::int64_t length = file.length();
     // Writing past the end would grow the file with records that were never there.
     if (length < needed)
-        throw RoadError(ErrorKind::FileTooShort,
-                        displayPath(file.path()) + " is " + std::to_string(length) +
-                            " bytes long, but its " + std::to_string(state.PrimaryCount) +
-                            " primary and " + std::to_string(state.SecondaryCount) +
-                            " secondary records need " + std::to_string(needed) +
-                            " bytes. The file is truncated, damaged or was changed since "
-                            "Quillet started; nothing was changed.");
+        throw RoadError{.kind = ErrorKind::FileTooShort,
+                        .file = file.path(),
+                        .expected = needed,
+                        .length = length};
 
     if (needed > 0)
         file.requireWritable();
@@ -135,23 +130,20 @@ std::optional<DriveSide> changeSpeed(const RoadLocation& location, const EditorS
                         return *layout::secondarySpeedPosition(state.SecondaryBase, record);
                     });
         file.close();
-    } catch (const RoadError& error) {
-        if (!error.writtenBefore())
+    } catch (RoadError& error) {
+        if (!error.writtenBefore)
             throw;
-        const std::int64_t written = *error.writtenBefore();
-        const std::int64_t primaryDone =
+        const std::int64_t written = *error.writtenBefore;
+        error.run = {
+            RunProgress::Operation::SpeedChange,
             recordsWrittenBefore(written, layout::PrimaryTableOffset + layout::PrimarySpeedOffset,
-                                 layout::PrimaryRecordSize, state.PrimaryCount);
-        const std::int64_t secondaryDone = recordsWrittenBefore(
-            written, std::int64_t{state.SecondaryBase} - 1 + layout::SecondarySpeedOffset,
-            layout::SecondaryRecordSize, state.SecondaryCount);
-        throw withProgress(error,
-                           "The new speed was written to the first " + std::to_string(primaryDone) +
-                               " of " + std::to_string(state.PrimaryCount) +
-                               " primary records and the first " + std::to_string(secondaryDone) +
-                               " of " + std::to_string(state.SecondaryCount) +
-                               " secondary records.",
-                           "Click Change again once the cause is fixed to finish.");
+                                 layout::PrimaryRecordSize, state.PrimaryCount),
+            state.PrimaryCount,
+            recordsWrittenBefore(
+                written, std::int64_t{state.SecondaryBase} - 1 + layout::SecondarySpeedOffset,
+                layout::SecondaryRecordSize, state.SecondaryCount),
+            state.SecondaryCount};
+        throw;
     }
     progress.SetValue(0);
     return side;

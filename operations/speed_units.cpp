@@ -27,15 +27,10 @@ float storedSpeedFromText(const std::string& text, const NumberText& numbers) {
     const std::optional<double> kmh = numbers.toNumber(text);
     // "nan" and "inf" fit the box too; either would wreck every record.
     if (!kmh || !std::isfinite(*kmh))
-        throw RoadError(ErrorKind::TypeMismatch,
-                        (text.empty() ? std::string("The speed box is empty.")
-                                      : "\"" + text + "\" is not a speed.") +
-                            " Type the speed in km/h as a number, for example 90, then click "
-                            "Change.");
+        throw RoadError{.kind = ErrorKind::NotANumber, .text = text};
     const double stored = *kmh / layout::SpeedScale;
     if (std::fabs(stored) > double{std::numeric_limits<float>::max()})
-        throw RoadError(ErrorKind::FloatingPoint,
-                        "A speed of " + text + " km/h is too large to store in road.bin.");
+        throw RoadError{.kind = ErrorKind::SpeedTooLarge, .text = text};
     return static_cast<float>(stored);
 }
 

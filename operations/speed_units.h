@@ -12,8 +12,8 @@ double roundHalfEven(double value);
 // The km/h text shown for a stored speed; empty when the stored value is not a number.
 std::string speedTextFromStored(float storedSpeed, const NumberText& numbers);
 
-// The stored speed for a km/h text. Throws TypeMismatch when the text is not a finite
-// number, FloatingPoint when the result does not fit a float.
+// The stored speed for a km/h text. Throws NotANumber when the text is not a finite number,
+// SpeedTooLarge when the result does not fit a float.
 float storedSpeedFromText(const std::string& text, const NumberText& numbers);
 
 } // namespace quillet

@@ -31,14 +31,14 @@ EditorState readStartupState(const RoadLocation& location, EditorView& view,
         throw negativeRecordCount(file, state.PrimaryCount);
     const auto countPosition = layout::secondaryCountPosition(state.PrimaryCount);
     if (!countPosition)
-        throw tooManyRecords(file, "primary", state.PrimaryCount);
+        throw tooManyRecords(file, RecordTable::Primary, state.PrimaryCount);
     state.SecondaryCount = file.ReadInt32(*countPosition);
 
     view.SetSpeedText(speedTextFromStored(file.ReadFloat32(layout::SpeedProbePosition), numbers));
 
     const auto secondaryBase = layout::secondaryBasePosition(state.PrimaryCount);
     if (!secondaryBase)
-        throw tooManyRecords(file, "primary", state.PrimaryCount);
+        throw tooManyRecords(file, RecordTable::Primary, state.PrimaryCount);
     state.SecondaryBase = *secondaryBase;
     file.close();
     return state;

@@ -21,30 +21,25 @@ struct FileIdentity {
     auto operator<=>(const FileIdentity&) const = default;
 };
 
-// How another program changed the file under an open handle.
-enum class ChangedUnderHandle { Shortened = 1, Replaced };
-std::error_code make_error_code(ChangedUnderHandle change);
-const std::error_category& changedUnderHandleCategory();
-
 // A handle on a regular file. For reading, shared with every other handle; for changing,
 // read-write and shared for reading only where the system has sharing modes, so that no other
 // program writes, shortens, replaces or deletes the file while it is open, or else read-only,
 // so that a file the user may not change can still be shown. Closes it when destroyed.
 class NativeFile {
 public:
-    // Throws RoadError: FileNotFound when the file is missing (it is never created),
-    // FileAccess when it is a folder, not a regular file, or cannot be opened at all.
-    NativeFile(const std::filesystem::path& file, FileUse use, StorageFault fault = {});
+    // Throws RoadError: FileNotFound when the file is missing (it is never created), IsAFolder,
+    // NotARegularFile, or CannotOpen.
+    NativeFile(const std::filesystem::path& file, FileUse use);
     ~NativeFile();
     NativeFile(const NativeFile&) = delete;
     NativeFile& operator=(const NativeFile&) = delete;
 
     std::int64_t size() const;
-    // Reads up to out.size() bytes at offset; `got` is short only at the end of the file.
-    std::error_code readAt(std::int64_t offset, std::span<std::byte> out, std::size_t& got) const;
-    // Writes all of data at offset; on failure `written` says how much of it reached the file.
-    std::error_code writeAt(std::int64_t offset, std::span<const std::byte> data,
-                            std::size_t& written);
+    // One system call each: `done` bytes moved, 0 for a read at the end of the file.
+    std::error_code readSome(std::int64_t offset, std::span<std::byte> out,
+                             std::size_t& done) const;
+    std::error_code writeSome(std::int64_t offset, std::span<const std::byte> data,
+                              std::size_t& done);
     // Whether another program shortened the file below `knownLength` bytes, or put another
     // file at its path, since it was opened: a ChangedUnderHandle error, or the system's own
     // where it could not tell. Before a write, as quick as the system allows; at the end of a
@@ -58,21 +53,15 @@ public:
     const std::optional<RoadError>& writeRefusal() const { return writeRefusal_; }
 
 private:
-    std::error_code fault(Transfer transfer, std::int64_t offset, std::size_t size) const {
-        return fault_ ? fault_(transfer, offset, size) : std::error_code{};
-    }
 #ifdef _WIN32
     void* handle_ = nullptr;
 #else
     int descriptor_ = -1;
 #endif
     std::filesystem::path path_;
-    StorageFault fault_;
     std::optional<FileIdentity> identity_;
     bool writable_ = false;
     std::optional<RoadError> writeRefusal_;
 };
 
 } // namespace quillet
-
-template <> struct std::is_error_code_enum<quillet::ChangedUnderHandle> : std::true_type {};

@@ -55,34 +55,17 @@ bool refusesWriting(DWORD error) {
            error == ERROR_LOCK_VIOLATION || error == ERROR_WRITE_PROTECT;
 }
 
-constexpr const char* NothingChanged = " Nothing was changed.";
-
-// Why the file can be read but not written, in words that say what to do about it.
-RoadError refusalOf(const std::wstring& opened, DWORD error, const std::string& shown) {
-    const std::string canRead = "Quillet can read " + shown + " but may not change it: ";
+// Why the file can be read but not written.
+RoadError refusalOf(const std::wstring& opened, DWORD error, const std::filesystem::path& file) {
     if (error == ERROR_WRITE_PROTECT)
-        return {ErrorKind::MediumReadOnly,
-                canRead +
-                    "it lies on a disk that cannot be written, such as a CD or DVD or a "
-                    "write-protected drive. Copy the game's folder to a hard disk, then "
-                    "try again." +
-                    NothingChanged};
+        return {.kind = ErrorKind::MediumReadOnly, .file = file};
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
-        return {ErrorKind::FileInUse,
-                canRead +
-                    "another program has it open, for example the game. Close the game, "
-                    "then try again." +
-                    NothingChanged};
+        return {.kind = ErrorKind::FileInUse, .file = file};
     const DWORD attributes = ::GetFileAttributesW(opened.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        return {ErrorKind::FileReadOnly,
-                canRead +
-                    "it is marked read-only. Right-click road.bin, choose Properties and "
-                    "clear \"Read-only\", then try again." +
-                    NothingChanged};
-    // What else to look at, where Quillet runs and with which rights, is the window's to add.
-    return {ErrorKind::WriteDenied,
-            canRead + "Windows does not give this user the right to." + NothingChanged};
+        return {.kind = ErrorKind::FileReadOnly, .file = file};
+    // Which rights are missing Windows does not say; where Quillet runs, the window knows.
+    return {.kind = ErrorKind::WriteDenied, .file = file};
 }
 } // namespace
 
@@ -91,13 +74,11 @@ std::string displayPath(const std::filesystem::path& path) {
     return {text.begin(), text.end()};
 }
 
-NativeFile::NativeFile(const std::filesystem::path& file, FileUse use, StorageFault fault)
-    : path_(file), fault_(std::move(fault)) {
-    const std::string shown = displayPath(file);
+NativeFile::NativeFile(const std::filesystem::path& file, FileUse use) : path_(file) {
     const std::wstring opened = extendedForm(file);
     const DWORD attributes = ::GetFileAttributesW(opened.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw RoadError(ErrorKind::FileAccess, shown + " is a folder, not a road file.");
+        throw RoadError{.kind = ErrorKind::IsAFolder, .file = file};
     // A handle that reads shares the file for reading and writing: the start-up reading keeps
     // its handle open while a conversion opens, writes and closes a second one. A handle that
     // changes it shares it for reading only: while it is open, no other program may write,
@@ -115,23 +96,20 @@ NativeFile::NativeFile(const std::filesystem::path& file, FileUse use, StorageFa
     if (handle_ == INVALID_HANDLE_VALUE && changing && refusesWriting(error)) {
         handle_ = open(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
         if (handle_ != INVALID_HANDLE_VALUE)
-            writeRefusal_ = refusalOf(opened, error, shown);
+            writeRefusal_ = refusalOf(opened, error, file);
     }
     if (handle_ == INVALID_HANDLE_VALUE) {
         handle_ = nullptr;
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            throw RoadError(ErrorKind::FileNotFound,
-                            "Quillet cannot find " + shown +
-                                ". Put Quillet in the folder that holds road.bin.");
-        throw RoadError(ErrorKind::FileAccess,
-                        "Quillet cannot open " + shown + ": " +
-                            describe({static_cast<int>(error), std::system_category()}) + ".");
+            throw RoadError{.kind = ErrorKind::FileNotFound, .file = file};
+        throw RoadError{.kind = ErrorKind::CannotOpen,
+                        .file = file,
+                        .cause = {static_cast<int>(error), std::system_category()}};
     }
     if (::GetFileType(handle_) != FILE_TYPE_DISK) {
         ::CloseHandle(handle_);
         handle_ = nullptr;
-        throw RoadError(ErrorKind::FileAccess,
-                        shown + " is not a regular file, so it cannot be a road file.");
+        throw RoadError{.kind = ErrorKind::NotARegularFile, .file = file};
     }
     // Without one, only the size tells whether another program changed the file.
     identity_ = identityOf(handle_);
@@ -148,29 +126,25 @@ std::int64_t NativeFile::size() const {
     return size.QuadPart;
 }
 
-std::error_code NativeFile::readAt(std::int64_t offset, std::span<std::byte> out,
-                                   std::size_t& got) const {
-    got = 0;
-    if (const std::error_code failed = fault(Transfer::Read, offset, out.size()))
-        return failed;
-    while (got < out.size()) {
-        OVERLAPPED where = at(offset + static_cast<std::int64_t>(got));
-        DWORD count = 0;
-        if (!::ReadFile(handle_, out.data() + got, chunk(out.size() - got), &count, &where)) {
-            if (::GetLastError() == ERROR_HANDLE_EOF)
-                break;
-            return lastError();
-        }
-        if (count == 0)
-            break;
-        got += count;
-    }
-    return {};
+std::error_code NativeFile::readSome(std::int64_t offset, std::span<std::byte> out,
+                                     std::size_t& done) const {
+    OVERLAPPED where = at(offset);
+    DWORD count = 0;
+    const BOOL read = ::ReadFile(handle_, out.data(), chunk(out.size()), &count, &where);
+    done = count;
+    return read || ::GetLastError() == ERROR_HANDLE_EOF ? std::error_code{} : lastError();
+}
+
+std::error_code NativeFile::writeSome(std::int64_t offset, std::span<const std::byte> data,
+                                      std::size_t& done) {
+    OVERLAPPED where = at(offset);
+    DWORD count = 0;
+    const BOOL written = ::WriteFile(handle_, data.data(), chunk(data.size()), &count, &where);
+    done = count;
+    return written ? std::error_code{} : lastError();
 }
 
 std::error_code NativeFile::changedUnder(std::int64_t knownLength, Check check) const {
-    if (const std::error_code failed = fault(Transfer::Check, 0, 0))
-        return failed;
     // No Windows program can replace, delete or write the file while this handle is open; a
     // program outside Windows' sharing rules can, and a save that shortened the file shows in
     // its size. Whether the path still names it is asked once a run: opening it by path before
@@ -194,24 +168,6 @@ std::error_code NativeFile::changedUnder(std::int64_t knownLength, Check check) 
     }
     if (size() < knownLength)
         return ChangedUnderHandle::Shortened;
-    return {};
-}
-
-std::error_code NativeFile::writeAt(std::int64_t offset, std::span<const std::byte> data,
-                                    std::size_t& written) {
-    written = 0;
-    if (const std::error_code failed = fault(Transfer::Write, offset, data.size()))
-        return failed;
-    while (written < data.size()) {
-        OVERLAPPED where = at(offset + static_cast<std::int64_t>(written));
-        DWORD count = 0;
-        if (!::WriteFile(handle_, data.data() + written, chunk(data.size() - written), &count,
-                         &where))
-            return lastError();
-        if (count == 0)
-            return std::make_error_code(std::errc::no_space_on_device);
-        written += count;
-    }
     return {};
 }
 

@@ -18,7 +18,8 @@ std::filesystem::path programFile() {
         const DWORD length =
             ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0)
-            throw RoadError(ErrorKind::FileAccess, "Quillet cannot tell which folder it is in.");
+            throw RoadError{.kind = ErrorKind::NoProgramFolder,
+                            .cause = {static_cast<int>(::GetLastError()), std::system_category()}};
         if (length < buffer.size()) {
             buffer.resize(length);
             break;
@@ -30,8 +31,7 @@ std::filesystem::path programFile() {
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
-        throw RoadError(ErrorKind::FileAccess,
-                        "Quillet cannot tell which folder it is in: " + error.message() + ".");
+        throw RoadError{.kind = ErrorKind::NoProgramFolder, .cause = error};
     return executable;
 #endif
 }

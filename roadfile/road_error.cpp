@@ -12,6 +12,7 @@
 namespace quillet {
 
 namespace {
+
 #ifdef _WIN32
 // The system's own words in the user's language, as UTF-8: the C++ library's message comes
 // in the ANSI code page, which a Russian or German Windows would show garbled.
@@ -31,7 +32,23 @@ std::string systemMessage(int code) {
     return text;
 }
 #endif
+class ChangedUnderHandleCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "changed under the handle"; }
+    std::string message(int change) const override {
+        return change == static_cast<int>(ChangedUnderHandle::Shortened) ? "shortened" : "replaced";
+    }
+};
 } // namespace
+
+const std::error_category& changedUnderHandleCategory() {
+    static const ChangedUnderHandleCategory category;
+    return category;
+}
+
+std::error_code make_error_code(ChangedUnderHandle change) {
+    return {static_cast<int>(change), changedUnderHandleCategory()};
+}
 
 std::string describe(std::error_code error) {
 #ifdef _WIN32

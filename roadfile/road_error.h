@@ -1,51 +1,88 @@
 #pragma once
 
+// What went wrong, as facts: the editor words them for the player (ui/messages.h).
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 
 namespace quillet {
 
 enum class ErrorKind {
-    Overflow,      // a position or count went past 32-bit signed range
-    FloatingPoint, // a speed computation overflowed or was invalid
+    // The file cannot be opened as a road file.
     FileNotFound,
-    FileAccess, // could not open, read or write the file
-    BadPosition,
-    TypeMismatch, // the speed text is not a number
-    FileTooShort,
-    FileChanged, // another program rewrote the file since Quillet read it, or during a run
-    // The file may be read but not changed; it was opened read-only, and nothing is written.
-    WriteDenied,    // this user's rights do not allow it
-    FileInUse,      // another program holds it open, for example the game
-    FileReadOnly,   // the file is marked read-only
-    MediumReadOnly, // the disk it lies on cannot be written
+    IsAFolder,
+    NotARegularFile,
+    CannotOpen, // cause
+    // A transfer failed: where (at) and the system's cause.
+    ReadFailed,
+    WriteFailed,
+    CloseFailed, // cause
+    // Another program changed the file: during a run (cause, a ChangedUnderHandle), or since
+    // Quillet read its counts (table, count now, expected as read).
+    FileChanged,
+    CountsChanged,
+    CheckFailed, // cause: whether it did could not be told
+    // The file is damaged or not a road file.
+    NegativeCount,  // count
+    TooManyRecords, // table, count
+    FileTooShort,   // length, expected: the bytes its records need
+    BadPosition,    // at: the position asked for
+    // The speed box.
+    NotANumber,    // text
+    SpeedTooLarge, // text
+    // The file may be read but not changed: it was opened read-only, and nothing is written.
+    WriteDenied, // owner and user, where the system names them
+    FileInUse,
+    FileReadOnly,
+    FileImmutable,
+    MediumReadOnly,
+    // Where Quillet itself is cannot be told.
+    NoProgramFolder, // cause
 };
 
 // Whether the error is a refusal to change a file that could still be read.
 constexpr bool refusesWrite(ErrorKind kind) {
-    return kind == ErrorKind::WriteDenied || kind == ErrorKind::FileInUse ||
-           kind == ErrorKind::FileReadOnly || kind == ErrorKind::MediumReadOnly;
+    return kind >= ErrorKind::WriteDenied && kind <= ErrorKind::MediumReadOnly;
 }
 
-// The one error the core raises. The message is meant for the user: it names the file and
-// the reason, and says what was already written when that matters.
-class RoadError : public std::runtime_error {
-public:
-    RoadError(ErrorKind kind, const std::string& message,
-              std::optional<std::int64_t> writtenBefore = std::nullopt)
-        : std::runtime_error(message), kind_(kind), writtenBefore_(writtenBefore) {}
+// How another program changed the file under an open handle, as the error of the check that
+// found it out.
+enum class ChangedUnderHandle { Shortened = 1, Replaced };
+std::error_code make_error_code(ChangedUnderHandle change);
+const std::error_category& changedUnderHandleCategory();
 
-    ErrorKind kind() const { return kind_; }
-    // For a failed write: every byte the operation changed below this offset is in the file.
-    std::optional<std::int64_t> writtenBefore() const { return writtenBefore_; }
+enum class RecordTable { Primary, Secondary, Both };
 
-private:
-    ErrorKind kind_;
-    std::optional<std::int64_t> writtenBefore_;
+// How far a run got before it failed: records done from the first, in each table it writes.
+struct RunProgress {
+    enum class Operation { LeftHand, RightHand, SpeedChange } operation;
+    std::int64_t done = 0;
+    std::int64_t count = 0;
+    std::int64_t secondaryDone = 0;
+    std::int64_t secondaryCount = 0;
+};
+
+// The one error the core raises: its kind and the facts that kind needs, named beside it.
+struct RoadError {
+    ErrorKind kind;
+    std::filesystem::path file = {};
+    std::error_code cause = {};
+    std::int64_t at = 0;
+    RecordTable table = RecordTable::Primary;
+    std::int64_t count = 0;
+    std::int64_t expected = 0;
+    std::int64_t length = 0;
+    std::string text = {};
+    std::string owner = {};
+    std::string user = {};
+    // The file layer's, once a handle has written: every byte it changed below this offset is
+    // in the file.
+    std::optional<std::int64_t> writtenBefore = {};
+    // The operation's, for a run that failed once under way.
+    std::optional<RunProgress> run = {};
 };
 
 // The user-facing text of a path, as UTF-8.
@@ -55,3 +92,5 @@ std::string displayPath(const std::filesystem::path& path);
 std::string describe(std::error_code error);
 
 } // namespace quillet
+
+template <> struct std::is_error_code_enum<quillet::ChangedUnderHandle> : std::true_type {};

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <string>
 
 namespace quillet {
 
@@ -24,27 +23,7 @@ void store(std::byte* bytes, std::uint32_t value) {
     bytes[3] = static_cast<std::byte>(value >> 24);
 }
 
-class ChangedUnderHandleCategory final : public std::error_category {
-public:
-    const char* name() const noexcept override { return "changed under the handle"; }
-    std::string message(int change) const override {
-        return change == static_cast<int>(ChangedUnderHandle::Shortened)
-                   ? "another program made it shorter while Quillet was working on it"
-                   : "another program replaced, moved or deleted it while Quillet was working "
-                     "on it";
-    }
-};
-
 } // namespace
-
-const std::error_category& changedUnderHandleCategory() {
-    static const ChangedUnderHandleCategory category;
-    return category;
-}
-
-std::error_code make_error_code(ChangedUnderHandle change) {
-    return {static_cast<int>(change), changedUnderHandleCategory()};
-}
 
 std::filesystem::path roadFilePath(const std::filesystem::path& folder) {
 #ifdef _WIN32
@@ -56,8 +35,8 @@ std::filesystem::path roadFilePath(const std::filesystem::path& folder) {
 }
 
 RoadFile::RoadFile(const RoadLocation& location, FileUse use)
-    : path_(roadFilePath(location.folder)),
-      file_(std::make_unique<NativeFile>(path_, use, location.options.storage)), use_(use),
+    : path_(roadFilePath(location.folder)), file_(std::make_unique<NativeFile>(path_, use)),
+      storage_(location.options.storage), use_(use),
       blockSize_(std::max<std::size_t>(location.options.blockSize, 1)),
       knownLength_(file_->size()) {
 }
@@ -87,19 +66,17 @@ void RoadFile::WriteFloat32(std::int32_t position, float value) {
 
 std::int64_t RoadFile::offsetOf(std::int32_t position) const {
     if (position < layout::FirstPosition)
-        throw RoadError(ErrorKind::BadPosition,
-                        "Quillet was asked for position " + std::to_string(position) + " of " +
-                            displayPath(path_) + ", which lies before the start of the file.");
+        throw RoadError{.kind = ErrorKind::BadPosition, .file = path_, .at = position};
     return std::int64_t{position} - 1;
 }
 
 void RoadFile::readAt(std::int64_t offset, std::span<std::byte> out, std::int64_t mustGet) {
     std::size_t got = 0;
-    if (const std::error_code error = file_->readAt(offset, out, got))
-        throw RoadError(ErrorKind::FileAccess,
-                        "Quillet could not read " + displayPath(path_) + " at byte " +
-                            std::to_string(offset) + ": " + describe(error) + ".",
-                        doneEnd_);
+    std::error_code error = fault(Transfer::Read, offset, out.size());
+    for (std::size_t count = 1; !error && count > 0 && got < out.size(); got += count)
+        error = file_->readSome(offset + static_cast<std::int64_t>(got), out.subspan(got), count);
+    if (error)
+        throw failure(ErrorKind::ReadFailed, error, offset);
     if (static_cast<std::int64_t>(got) < mustGet)
         raiseChange(ChangedUnderHandle::Shortened);
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), std::byte{0});
@@ -108,34 +85,42 @@ void RoadFile::readAt(std::int64_t offset, std::span<std::byte> out, std::int64_
 void RoadFile::writeAt(std::int64_t offset, std::span<const std::byte> data) {
     requireUnchanged(false);
     std::size_t written = 0;
-    const std::error_code error = file_->writeAt(offset, data, written);
+    std::error_code error = fault(Transfer::Write, offset, data.size());
+    for (std::size_t count = 0; !error && written < data.size(); written += count) {
+        error = file_->writeSome(offset + static_cast<std::int64_t>(written), data.subspan(written),
+                                 count);
+        if (!error && count == 0)
+            error = std::make_error_code(std::errc::no_space_on_device);
+    }
+    const std::int64_t end = offset + static_cast<std::int64_t>(written);
     if (written > 0)
-        doneEnd_ = offset + static_cast<std::int64_t>(written);
-    knownLength_ = std::max(knownLength_, offset + static_cast<std::int64_t>(written));
+        doneEnd_ = end;
+    knownLength_ = std::max(knownLength_, end);
     if (error)
-        throw RoadError(ErrorKind::FileAccess,
-                        "Quillet could not write to " + displayPath(path_) + " at byte " +
-                            std::to_string(offset + static_cast<std::int64_t>(written)) + ": " +
-                            describe(error) + ".",
-                        doneEnd_);
+        throw failure(ErrorKind::WriteFailed, error, end);
+}
+
+std::error_code RoadFile::fault(Transfer transfer, std::int64_t offset, std::size_t size) const {
+    return storage_ ? storage_(transfer, offset, size) : std::error_code{};
 }
 
 void RoadFile::requireUnchanged(bool wholeCheck) const {
-    if (const std::error_code change = file_->changedUnder(
-            knownLength_, wholeCheck ? NativeFile::Check::Whole : NativeFile::Check::BeforeWrite))
+    std::error_code change = fault(Transfer::Check, 0, 0);
+    if (!change)
+        change = file_->changedUnder(knownLength_, wholeCheck ? NativeFile::Check::Whole
+                                                              : NativeFile::Check::BeforeWrite);
+    if (change)
         raiseChange(change);
 }
 
 void RoadFile::raiseChange(std::error_code change) const {
-    if (change.category() != changedUnderHandleCategory())
-        throw RoadError(ErrorKind::FileAccess,
-                        "Quillet could not check that " + displayPath(path_) +
-                            " is still the file it opened: " + describe(change) + ".",
-                        doneEnd_);
-    throw RoadError(ErrorKind::FileChanged,
-                    displayPath(path_) + " was changed during the run: " + change.message() +
-                        ", so Quillet stopped there and wrote nothing more.",
-                    doneEnd_);
+    throw failure(change.category() == changedUnderHandleCategory() ? ErrorKind::FileChanged
+                                                                    : ErrorKind::CheckFailed,
+                  change);
+}
+
+RoadError RoadFile::failure(ErrorKind kind, std::error_code cause, std::int64_t at) const {
+    return {.kind = kind, .file = path_, .cause = cause, .at = at, .writtenBefore = doneEnd_};
 }
 
 std::int64_t RoadFile::length() const {
@@ -157,10 +142,7 @@ void RoadFile::close() {
     if (use_ == FileUse::Changing)
         requireUnchanged(true);
     if (const std::error_code error = file_->close())
-        throw RoadError(ErrorKind::FileAccess,
-                        "Quillet could not close " + displayPath(path_) + ": " + describe(error) +
-                            ".",
-                        doneEnd_);
+        throw failure(ErrorKind::CloseFailed, error);
 }
 
 } // namespace quillet

@@ -103,9 +103,13 @@ private:
     void requireUnchanged(bool wholeCheck) const;
     // FileChanged for what another program did, or the system's error where it could not tell.
     [[noreturn]] void raiseChange(std::error_code change) const;
+    RoadError failure(ErrorKind kind, std::error_code cause, std::int64_t at = 0) const;
+    // What the storage a test stands in says of a transfer before it reaches the system.
+    std::error_code fault(Transfer transfer, std::int64_t offset, std::size_t size) const;
 
     std::filesystem::path path_;
     std::unique_ptr<NativeFile> file_;
+    StorageFault storage_;
     FileUse use_;
     std::size_t blockSize_;
     // The file's length at the open, and past it where this handle wrote.

@@ -4,19 +4,11 @@
 #include "speed_change.h"
 #include "startup_reading.h"
 
-#include <string_view>
 #include <utility>
 
 namespace quillet {
 
 namespace {
-constexpr std::string_view StartupFailureNote = "\n\nQuillet cannot go on and will close.";
-constexpr std::string_view RestartQuestion = "\n\nStart Quillet again as administrator?";
-constexpr std::string_view ChangeAgainNote =
-    " Quillet has read it again: click Change to write the speed into the file as it is now.";
-constexpr std::string_view ConvertAgainNote =
-    " Quillet has read it again: choose the side again to convert the file as it is now.";
-
 // The start-up reading's view of a file read again: it takes the side the file shows,
 // converts nothing and leaves the speed box as the user left it.
 class SideOnly final : public EditorView {
@@ -37,10 +29,10 @@ bool Editor::load() {
     loading_ = true;
     try {
         state_ = readStartupState(location_, *this, numbers_);
-    } catch (const std::exception& error) {
+    } catch (...) {
         loading_ = false;
         window_.resetProgress();
-        window_.showMessage(error.what() + std::string(StartupFailureNote));
+        window_.showMessage(failureBeingHandled(form::Moment::StartUp));
         exitStatus_ = 1;
         return false;
     }
@@ -105,17 +97,24 @@ void Editor::request(Run operation) {
 void Editor::runOne(const Run& operation) {
     try {
         operation();
-    } catch (const RoadError& error) {
+    } catch (...) {
         window_.resetProgress();
+        const form::Message message =
+            failureBeingHandled(loading_ ? form::Moment::StartUp : form::Moment::Click);
         // At start-up only a file that may not be changed lets the window show all the same.
-        if (loading_ && !refusesWrite(error.kind()))
+        if (loading_ && !(message.kind && refusesWrite(*message.kind)))
             throw;
-        report(error);
+        report(message);
+    }
+}
+
+form::Message Editor::failureBeingHandled(form::Moment moment) const {
+    try {
+        throw;
+    } catch (const RoadError& error) {
+        return form::messageFor(error, moment, window_.surroundings());
     } catch (const std::exception& error) {
-        window_.resetProgress();
-        if (loading_)
-            throw;
-        report(error);
+        return form::unexpectedFailure(error.what(), moment);
     }
 }
 
@@ -130,9 +129,9 @@ void Editor::convert(DriveSide side) {
         else
             ConvertToRightHand(location_, window_.progress(), beep);
     } catch (const RoadError& error) {
-        if (error.kind() != ErrorKind::FileChanged || loading_)
-            throw;
-        throw readAgain(error, ConvertAgainNote);
+        if (error.kind == ErrorKind::FileChanged && !loading_)
+            readAgain();
+        throw;
     }
     fileSide_ = side;
 }
@@ -141,37 +140,23 @@ void Editor::changeSpeedNow() {
     try {
         fileSide_ = quillet::changeSpeed(location_, state_, *this, numbers_, window_.progress());
     } catch (const RoadError& error) {
-        if (error.kind() != ErrorKind::FileChanged)
-            throw;
-        throw readAgain(error, ChangeAgainNote);
+        if (error.kind == ErrorKind::FileChanged || error.kind == ErrorKind::CountsChanged)
+            readAgain();
+        throw;
     }
 }
 
-RoadError Editor::readAgain(const RoadError& error, std::string_view whatNext) {
+void Editor::readAgain() {
     SideOnly view;
     state_ = readStartupState(location_, view, numbers_);
     fileSide_ = view.side;
-    return RoadError(error.kind(), error.what() + std::string(whatNext));
 }
 
-void Editor::report(const std::exception& error) {
-    const auto* roadError = dynamic_cast<const RoadError*>(&error);
-    std::string message = error.what();
-    // Found at start-up, the file has gone since: Quillet is in the right folder.
-    if (roadError && roadError->kind() == ErrorKind::FileNotFound)
-        message = "Quillet cannot find " + displayPath(roadFilePath(location_.folder)) +
-                  " any more: it has gone from its folder since Quillet read it (deleted, moved "
-                  "or renamed). Put road.bin back in " +
-                  displayPath(location_.folder) + ", then try again.";
-    if (roadError && roadError->kind() == ErrorKind::WriteDenied) {
-        if (const std::string advice = window_.adviceWhenDenied(); !advice.empty())
-            message += " " + advice;
-        if (window_.canRestartAsAdministrator()) {
-            if (window_.askYesNo(message + std::string(RestartQuestion)) &&
-                window_.restartAsAdministrator())
-                endStatus_ = 0;
-            return;
-        }
+void Editor::report(const form::Message& message) {
+    if (message.kind == ErrorKind::WriteDenied && window_.canRestartAsAdministrator()) {
+        if (window_.askYesNo(form::restartQuestion(message)) && window_.restartAsAdministrator())
+            endStatus_ = 0;
+        return;
     }
     window_.showMessage(message);
 }

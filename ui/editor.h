@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor_interfaces.h"
+#include "messages.h"
 #include "road_error.h"
 #include "road_file.h"
 
@@ -8,7 +9,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace quillet {
 
@@ -20,7 +20,7 @@ public:
     virtual void showSide(std::optional<DriveSide> side) = 0;
     virtual void setSpeedText(const std::string& text) = 0;
     virtual std::string speedText() = 0;
-    virtual void showMessage(const std::string& message) = 0;
+    virtual void showMessage(const form::Message& message) = 0;
     // True for yes.
     virtual bool askYesNo(const std::string& question) = 0;
     virtual void beep() = 0;
@@ -33,9 +33,8 @@ public:
     // thing, or the user declined.
     virtual bool canRestartAsAdministrator() const { return false; }
     virtual bool restartAsAdministrator() { return false; }
-    // What to look at when the system denies this user a change, where the file layer cannot
-    // tell (administrator rights, Wine): added to the message. Empty where it says it all.
-    virtual std::string adviceWhenDenied() const { return {}; }
+    // Where Quillet runs, for the advice a message gives.
+    virtual form::Surroundings surroundings() const { return {}; }
 };
 
 // The editor behind the window, whatever draws it: the start-up reading, the runs of the
@@ -75,9 +74,11 @@ private:
     void convert(DriveSide side);
     void changeSpeedNow();
     // Takes the counts and side of a file that another program changed into the window again,
-    // converting nothing and keeping what the user typed; returns `error` with `whatNext`.
-    RoadError readAgain(const RoadError& error, std::string_view whatNext);
-    void report(const std::exception& error);
+    // converting nothing and keeping what the user typed.
+    void readAgain();
+    // The message for the exception being handled; anything else goes on up.
+    form::Message failureBeingHandled(form::Moment moment) const;
+    void report(const form::Message& message);
 
     RoadLocation location_;
     EditorWindow& window_;

@@ -1,40 +1,38 @@
 #include "progress_throttle.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace quillet::form {
 
 namespace {
-// Reading the clock on every record would cost more than the record itself.
-constexpr int CallsPerClockCheck = 256;
-constexpr float ValuesPerClockCheck = CallsPerClockCheck;
+// Progress values are record counts, so whole numbers: truncation is exact.
+int toBarUnits(float value) {
+    if (!(value > 0))
+        return 0;
+    if (value >= static_cast<float>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(value);
+}
 } // namespace
 
 int ProgressThrottle::setMax(float maximum) {
     maximum_ = toBarUnits(maximum);
-    maximumValue_ = static_cast<float>(maximum_);
-    shownNow(0);
+    shown_ = 0;
+    lastShown_ = Clock::now();
     return std::max(maximum_, 1);
 }
 
-int ProgressThrottle::valueAtCheck(float value) {
-    if (value > 0 && value < maximumValue_) {
-        const int shown = dueAt(toBarUnits(value));
-        setNextClockCheck(std::min(value + ValuesPerClockCheck, maximumValue_));
-        return shown;
-    }
-    const int units = clampedUnits(value);
-    const bool fills = maximum_ > 0 && units == maximum_ && shown_ != units;
-    if (!(value > 0) || fills)
-        return shownNow(units);
-    if (--callsUntilClockCheck_ > 0)
+int ProgressThrottle::value(float value) {
+    const int units = std::min(toBarUnits(value), maximum_);
+    if (units == shown_)
         return Unchanged;
-    callsUntilClockCheck_ = CallsPerClockCheck;
-    return dueAt(units);
-}
-
-int ProgressThrottle::dueAt(int units) {
-    if (Clock::now() - lastShown_ < frameTime_)
+    const Clock::time_point now = Clock::now();
+    if (units != 0 && units != maximum_ && now - lastShown_ < frameTime_)
         return Unchanged;
-    return shownNow(units);
+    shown_ = units;
+    lastShown_ = now;
+    return units;
 }
 
 } // namespace quillet::form

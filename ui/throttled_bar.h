@@ -15,13 +15,14 @@ public:
         setRange(throttle_.setMax(maximum));
         show(0);
     }
-    // Inline and short: called once a record, and nearly always quiet.
     void SetValue(float value) final {
-        if (!throttle_.quiet(value))
-            showIfDue(value);
+        if (const int shown = throttle_.value(value); shown != ProgressThrottle::Unchanged)
+            show(shown);
     }
+    // Of values reported together, only the last could show before the next.
     void setEach(std::int32_t first, std::int32_t end) final {
-        throttle_.each(first, end, [this](int shown) { show(shown); });
+        if (first < end)
+            SetValue(static_cast<float>(end - 1));
     }
 
 protected:
@@ -31,8 +32,6 @@ protected:
     virtual void show(int position) = 0;
 
 private:
-    void showIfDue(float value);
-
     ProgressThrottle throttle_;
 };
 

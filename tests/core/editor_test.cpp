@@ -29,7 +29,7 @@ public:
     void showSide(std::optional<DriveSide> side) override { shown = side; }
     void setSpeedText(const std::string& text) override { speed = text; }
     std::string speedText() override { return speed; }
-    void showMessage(const std::string& message) override { messages.push_back(message); }
+    void showMessage(const form::Message& message) override { told.push_back(message.kind); }
     bool askYesNo(const std::string& question) override {
         questions.push_back(question);
         return answer;
@@ -50,7 +50,8 @@ public:
 
     std::optional<DriveSide> shown;
     std::string speed;
-    std::vector<std::string> messages, questions;
+    std::vector<std::optional<ErrorKind>> told;
+    std::vector<std::string> questions;
     bool offersRestart = false, answer = false;
     int beeps = 0, closes = 0, restarts = 0;
     float maximum = -1, bar = 0;
@@ -85,24 +86,18 @@ Bytes bytesOf(const File& file) {
     return bytes;
 }
 
-bool contains(const std::string& text, const char* part) {
-    return text.find(part) != std::string::npos;
-}
-
 struct EditorTest : ::testing::Test {
     void make(FileOptions options = {}) {
         editor = std::make_unique<Editor>(RoadLocation(folder.path(), std::move(options)), window,
                                           numbers);
     }
     Bytes onDisk() const { return readBytes(folder.roadFile()); }
-    // Exactly one message, holding `part`, or none for nullptr.
-    void expectMessage(const char* part) const {
-        if (!part) {
-            EXPECT_TRUE(window.messages.empty()) << window.messages[0];
-            return;
-        }
-        ASSERT_EQ(window.messages.size(), 1u);
-        EXPECT_TRUE(contains(window.messages[0], part)) << window.messages[0];
+    // Exactly one message, of the kind given, or none.
+    void expectTold(std::optional<ErrorKind> kind) const {
+        if (!kind)
+            EXPECT_TRUE(window.told.empty());
+        else
+            EXPECT_EQ(window.told, std::vector<std::optional<ErrorKind>>{kind});
     }
 
     TempFolder folder;
@@ -123,7 +118,7 @@ struct StartCase {
     bool loads = true;
     std::optional<DriveSide> shown = std::nullopt;
     int beeps = 0;
-    const char* inMessage = nullptr; // nullptr: no message at all
+    std::optional<ErrorKind> told = std::nullopt; // the one message's kind, or none at all
 };
 void PrintTo(const StartCase& row, std::ostream* out) {
     *out << row.name;
@@ -151,7 +146,7 @@ TEST_P(EditorStart, ShowsTheFileOrSaysWhyNot) {
     EXPECT_EQ(window.shown, row.shown);
     EXPECT_EQ(window.beeps, row.beeps);
     EXPECT_EQ(window.bar, 0);
-    expectMessage(row.inMessage);
+    expectTold(row.told);
     if (!row.loads) {
         EXPECT_EQ(editor->exitStatus(), 1);
     }
@@ -165,8 +160,7 @@ TEST_P(EditorStart, ShowsTheFileOrSaysWhyNot) {
 
 constexpr auto Right = DriveSide::Right;
 constexpr auto Left = DriveSide::Left;
-constexpr const char* WillClose = "cannot go on and will close";
-constexpr const char* AnyMessage = "road.bin";
+using enum ErrorKind;
 
 // A row a case, so that the table reads as one.
 // clang-format off
@@ -177,21 +171,21 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{.name = "LeftHand", .file = {.side = Left}, .shown = Left, .beeps = 1},
         StartCase{.name = "NoSide", .file = {.side = std::nullopt}},
         StartCase{.name = "NoRoadBin", .trouble = Trouble::Missing, .loads = false,
-            .inMessage = WillClose},
+            .told = FileNotFound},
         StartCase{.name = "NegativeRecordCount", .file = {.count = -3}, .loads = false,
-            .shown = Right, .inMessage = WillClose},
+            .shown = Right, .told = NegativeCount},
         StartCase{.name = "CountPastTheFormat", .file = {.count = 9'099'507}, .loads = false,
-            .shown = Right, .inMessage = WillClose},
+            .shown = Right, .told = TooManyRecords},
         // A file that may not be changed shows its side all the same; a conversion it needs is
         // refused, and the window shows.
         StartCase{.name = "ReadOnlyWithNothingToConvert", .trouble = Trouble::Refused,
             .refusal = Refusal::NoWriteBits, .shown = Right, .beeps = 1},
         StartCase{.name = "ImmutableToConvert", .file = {.mixed = true},
             .trouble = Trouble::Refused, .refusal = Refusal::Immutable, .shown = Right,
-            .inMessage = AnyMessage},
+            .told = FileImmutable},
         StartCase{.name = "HeldOpenByTheGameToConvert", .file = {.mixed = true},
             .trouble = Trouble::Refused, .refusal = Refusal::HeldOpen, .shown = Right,
-            .inMessage = AnyMessage}),
+            .told = FileInUse}),
     [](const auto& row) { return std::string(row.param.name); });
 // clang-format on
 
@@ -217,12 +211,12 @@ struct RunCase {
     std::vector<Action> clicks = {};
     bool offersRestart = false;
     bool restartAnswer = false;
-    // Expected: the file (nullopt: converted only in part), the side shown, the beeps, the one
-    // message the editor shows.
+    // Expected: the file (nullopt: converted only in part), the side shown, the beeps, the kind
+    // of the one message the editor shows.
     std::optional<File> holds = File{};
     std::optional<DriveSide> shown = Right;
     int beeps = 0;
-    const char* inMessage = nullptr; // nullptr: no message at all
+    std::optional<ErrorKind> told = std::nullopt; // none: no message at all
     // Then, the cause gone (a removed file put back), this click, and what the file holds.
     std::optional<Action> then = std::nullopt;
     File thenHolds = {};
@@ -334,7 +328,7 @@ TEST_P(EditorRun, WritesOrSaysWhyNot) {
     act(row.clicks.at(0));
 
     EXPECT_EQ(clickedDuringTheRun, row.clicks.size() > 1);
-    expectMessage(row.inMessage);
+    expectTold(row.told);
     EXPECT_EQ(window.bar, 0);
     EXPECT_EQ(window.beeps, row.beeps);
     EXPECT_EQ(window.speed, row.typed);
@@ -350,7 +344,7 @@ TEST_P(EditorRun, WritesOrSaysWhyNot) {
     obstacle.lift(before);
     act(*row.then);
 
-    EXPECT_EQ(window.messages.size(), row.inMessage ? 1u : 0u);
+    EXPECT_EQ(window.told.size(), row.told ? 1u : 0u);
     EXPECT_TRUE(sameBytes(onDisk(), bytesOf(row.thenHolds)));
     EXPECT_EQ(window.shown, row.thenHolds.side);
 }
@@ -359,7 +353,6 @@ using enum Action;
 using enum Cause;
 constexpr File At120{.kmh = 120};
 constexpr File LeftHandAt120{.side = Left, .kmh = 120};
-constexpr const char* ReadAgain = "Quillet has read it again";
 
 // A row a case, so that the table reads as one.
 // clang-format off
@@ -372,42 +365,43 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{.name = "RightHandAgain", .clicks = {ChooseRight}, .beeps = 1},
         RunCase{.name = "ChangeWritesEverySpeed", .typed = "120", .clicks = {Change},
             .holds = At120},
-        RunCase{.name = "NotANumber", .typed = "abc", .clicks = {Change}, .inMessage = "km/h"},
-        RunCase{.name = "FileCutShort", .rewrittenTo = {.primary = 5, .count = 6}, .typed = "80",
-            .clicks = {Change}, .holds = File{.primary = 5, .count = 6}, .inMessage = AnyMessage},
+        RunCase{.name = "NotANumber", .typed = "abc", .clicks = {Change}, .told = NotANumber},
+        // Cut short by another program since the start-up: the counts Quillet read moved.
+        RunCase{.name = "CutShortSinceTheStart", .rewrittenTo = {.primary = 5, .count = 6}, .typed = "80",
+            .clicks = {Change}, .holds = File{.primary = 5, .count = 6}, .told = CountsChanged},
         // Gone since the start-up: Quillet is in the right folder, and works once it is back.
         RunCase{.name = "FileGoneBeforeASpeedChange", .cause = Removed, .typed = "120",
-            .clicks = {Change}, .inMessage = "gone from its folder since Quillet read it",
+            .clicks = {Change}, .told = FileNotFound,
             .then = Change, .thenHolds = At120},
         RunCase{.name = "FileGoneBeforeAConversion", .cause = Removed, .clicks = {ChooseLeft},
-            .inMessage = "gone from its folder since Quillet read it", .then = ChooseLeft,
+            .told = FileNotFound, .then = ChooseLeft,
             .thenHolds = LeftHand},
         // A failed run shows the side the file had, and the side chosen again finishes it; the
         // side shown sets right what it left mixed.
         RunCase{.name = "FailedWriteChosenAgain", .cause = FailingWrite, .clicks = {ChooseLeft},
-            .holds = std::nullopt, .inMessage = "once the cause is fixed", .then = ChooseLeft,
+            .holds = std::nullopt, .told = WriteFailed, .then = ChooseLeft,
             .thenHolds = LeftHand},
         RunCase{.name = "FailedWriteSideShown", .cause = FailingWrite, .clicks = {ChooseLeft},
-            .holds = std::nullopt, .inMessage = "once the cause is fixed", .then = ChooseRight},
+            .holds = std::nullopt, .told = WriteFailed, .then = ChooseRight},
         // Another program changed the file during a run: Quillet stops, reads it again, and the
         // side chosen again converts the file as it is now.
         RunCase{.name = "ChangedDuringAConversion", .cause = ChangedDuringRun,
-            .clicks = {ChooseLeft}, .holds = std::nullopt, .inMessage = ReadAgain,
+            .clicks = {ChooseLeft}, .holds = std::nullopt, .told = FileChanged,
             .then = ChooseLeft, .thenHolds = LeftHand},
         // Another program rewrote the file since the start-up: nothing is written where its
         // fields no longer are, the window shows the file as it is now, and the next click
         // writes it.
         RunCase{.name = "RewrittenWithMorePrimaryRecords", .rewrittenTo = {.primary = 9, .count = 9},
             .typed = "120", .clicks = {Change}, .holds = File{.primary = 9, .count = 9},
-            .inMessage = ReadAgain, .then = Change,
+            .told = CountsChanged, .then = Change,
             .thenHolds = {.primary = 9, .kmh = 120, .count = 9}},
         RunCase{.name = "RewrittenWithMoreSecondaryRecords", .rewrittenTo = {.secondary = 8},
             .typed = "120", .clicks = {Change}, .holds = File{.secondary = 8},
-            .inMessage = ReadAgain, .then = Change, .thenHolds = {.secondary = 8, .kmh = 120}},
+            .told = CountsChanged, .then = Change, .thenHolds = {.secondary = 8, .kmh = 120}},
         RunCase{.name = "RewrittenShorterOnTheOtherSide",
             .rewrittenTo = {.side = Left, .primary = 4, .count = 4}, .typed = "120",
             .clicks = {Change}, .holds = File{.side = Left, .primary = 4, .count = 4},
-            .shown = Left, .inMessage = ReadAgain, .then = Change,
+            .shown = Left, .told = CountsChanged, .then = Change,
             .thenHolds = {.side = Left, .primary = 4, .kmh = 120, .count = 4}},
         RunCase{.name = "RewrittenOnTheOtherSideWithTheSameCounts", .rewrittenTo = LeftHand,
             .typed = "120", .clicks = {Change}, .holds = LeftHandAt120, .shown = Left},
@@ -422,17 +416,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A file that may not be changed: nothing is written, and once the cause is gone the same
         // button works.
         RunCase{.name = "ConvertImmutable", .cause = Refused, .refusal = Refusal::Immutable,
-            .clicks = {ChooseLeft}, .inMessage = AnyMessage, .then = ChooseLeft,
+            .clicks = {ChooseLeft}, .told = FileImmutable, .then = ChooseLeft,
             .thenHolds = LeftHand},
         RunCase{.name = "ConvertHeldOpenByTheGame", .cause = Refused,
-            .refusal = Refusal::HeldOpen, .clicks = {ChooseLeft}, .inMessage = AnyMessage,
+            .refusal = Refusal::HeldOpen, .clicks = {ChooseLeft}, .told = FileInUse,
             .then = ChooseLeft, .thenHolds = LeftHand},
         RunCase{.name = "ConvertHeldOpenForWritingSharedByTheGame", .cause = Refused,
             .refusal = Refusal::HeldOpenForWriting, .clicks = {ChooseLeft},
-            .inMessage = AnyMessage, .then = ChooseLeft, .thenHolds = LeftHand},
+            .told = FileInUse, .then = ChooseLeft, .thenHolds = LeftHand},
         RunCase{.name = "ChangeSpeedHeldOpenByTheGame", .cause = Refused,
             .refusal = Refusal::HeldOpen, .typed = "120", .clicks = {Change},
-            .inMessage = AnyMessage, .then = Change, .thenHolds = At120},
+            .told = FileInUse, .then = Change, .thenHolds = At120},
         // Where rights would help, the user is asked to start Quillet again with them.
         RunCase{.name = "AnotherUsersRestartedAsAdministrator", .cause = Refused,
             .refusal = Refusal::OtherOwner, .clicks = {ChooseLeft}, .offersRestart = true,
@@ -443,69 +437,50 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 // clang-format on
 
-// The bar shows the start, a drop back to 0 and the value that fills it at once; a value inside
-// the bar just after a check is quiet, and so costs a record one compare. Which values are quiet
-// is the clock's business only in when they show, never in whether zero, negatives, NaN or the
-// end slip through as quiet.
-TEST(ProgressThrottle, OnlyValuesInsideTheBarAreQuiet) {
-    form::ProgressThrottle throttle;
-    EXPECT_EQ(throttle.setMax(1000), 1000);
-    throttle.value(1); // shown or not, as the clock says: the next check is 256 values on
-    const float inf = std::numeric_limits<float>::infinity();
-    const struct {
-        float value;
-        bool quiet;
-    } rows[] = {{2, true},    {256, true},
-                {257, false}, {1000, false},
-                {0, false},   {-0.0f, false},
-                {-1, false},  {-inf, false},
-                {inf, false}, {std::numeric_limits<float>::quiet_NaN(), false}};
-    for (const auto& row : rows)
-        EXPECT_EQ(throttle.quiet(row.value), row.quiet) << row.value;
-    EXPECT_EQ(throttle.value(0), 0);
-    EXPECT_EQ(throttle.value(1000), 1000);
-    EXPECT_EQ(throttle.value(-3), 0);
-}
-
-// A block's records reported at once show what one call a record shows: a frame of 0 shows
-// every value the clock is checked for, a long one only those that always show.
-struct EachCase {
+// The bar shows the start, a drop back to 0 and the value that fills it at once, and a value
+// inside the bar once its frame has passed; a value that would not move the bar never shows.
+struct ThrottleCase {
     const char* name;
     std::chrono::nanoseconds frame;
     float maximum;
-    std::int32_t first;
-    std::int32_t end;
+    int range; // the bar's, 0 to this
+    std::vector<float> values;
+    std::vector<int> shown;
 };
-void PrintTo(const EachCase& row, std::ostream* out) {
+void PrintTo(const ThrottleCase& row, std::ostream* out) {
     *out << row.name;
 }
-class ProgressRun : public ::testing::TestWithParam<EachCase> {};
+class ProgressThrottleShows : public ::testing::TestWithParam<ThrottleCase> {};
 
-TEST_P(ProgressRun, ShowsWhatEachValueOnItsOwnShows) {
-    const EachCase& row = GetParam();
-    form::ProgressThrottle oneByOne(row.frame);
-    form::ProgressThrottle together(row.frame);
-    oneByOne.setMax(row.maximum);
-    together.setMax(row.maximum);
-    std::vector<int> shownOneByOne;
-    std::vector<int> shownTogether;
-    for (std::int32_t value = row.first; value < row.end; ++value)
-        if (const int shown = oneByOne.value(static_cast<float>(value));
-            shown != form::ProgressThrottle::Unchanged)
-            shownOneByOne.push_back(shown);
-    together.each(row.first, row.end, [&](int shown) { shownTogether.push_back(shown); });
-    EXPECT_FALSE(shownOneByOne.empty());
-    EXPECT_EQ(shownTogether, shownOneByOne);
+TEST_P(ProgressThrottleShows, WhatMovesTheBarOnceItsFrameIsOver) {
+    const ThrottleCase& row = GetParam();
+    form::ProgressThrottle throttle(row.frame);
+    EXPECT_EQ(throttle.setMax(row.maximum), row.range);
+    std::vector<int> shown;
+    for (const float value : row.values)
+        if (const int position = throttle.value(value);
+            position != form::ProgressThrottle::Unchanged)
+            shown.push_back(position);
+    EXPECT_EQ(shown, row.shown);
 }
 
+const float Infinity = std::numeric_limits<float>::infinity();
+const float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr std::chrono::hours LongFrame{1};
+
+// A row a case, so that the table reads as one.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
-    Runs, ProgressRun,
-    ::testing::Values(EachCase{"EveryClockCheckToTheFill", {}, 1000, 0, 1000},
-                      EachCase{"PastTheMaximum", {}, 300, 0, 2000},
-                      EachCase{"FromInsideTheBar", {}, 5000, 700, 3000},
-                      EachCase{"OnlyTheStartAndTheFill", std::chrono::hours(1), 1000, 0, 1001},
-                      EachCase{"ToTheLargestCount", {}, 3e9f, 2'147'480'000, 2'147'483'647}),
+    Values, ProgressThrottleShows,
+    ::testing::Values(
+        ThrottleCase{"EveryMoveWithNoFrame", {}, 1000, 1000, {1, 2, 2, 500, 1000, 0}, {1, 2, 500, 1000, 0}},
+        ThrottleCase{"OnlyTheFillAndTheDropInALongFrame", LongFrame, 1000, 1000, {1, 500, 999, 1000, 1000, 0}, {1000, 0}},
+        ThrottleCase{"PastTheMaximumFillsOnce", LongFrame, 300, 300, {2000, 5000, Infinity}, {300}},
+        ThrottleCase{"NoNumbersEmptyIt", {}, 1000, 1000, {700, -1, 3, -Infinity, 4, NaN, 5, -0.0f}, {700, 0, 3, 0, 4, 0, 5, 0}},
+        ThrottleCase{"AnEmptyBarForOneRecord", {}, 0, 1, {0, 1, 2}, {}},
+        ThrottleCase{"TheLargestCount", {}, 3e9f, 2'147'483'647, {2'147'479'936.0f, 3e9f}, {2'147'479'936, 2'147'483'647}}),
     [](const auto& row) { return std::string(row.param.name); });
+// clang-format on
 
 } // namespace
 } // namespace quillet

@@ -58,7 +58,7 @@ protected:
             EXPECT_FALSE(refusal) << "was not refused";
         } catch (const RoadError& error) {
             done = false;
-            EXPECT_EQ(std::optional(error.kind()), refusal) << error.what();
+            EXPECT_EQ(std::optional(error.kind), refusal);
             EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), before));
         }
         EXPECT_EQ(readBytes(folder.roadFile()).size(), before.size());
@@ -97,16 +97,16 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"OneRecord", [] { return road(1, 1); }, {}, {}, {}},
         HostileCase{"NegativeCount",
                     [] { return withCount(-7); },
-                    ErrorKind::BadPosition,
-                    ErrorKind::BadPosition,
+                    ErrorKind::NegativeCount,
+                    ErrorKind::NegativeCount,
                     {}},
         HostileCase{"CountPastTheEnd", [] { return withCount(50); }, {}, {}, TooShort},
         HostileCase{
             "CountAtTheOverflowBound", [] { return withCount(9'099'506); }, {}, {}, TooShort},
         HostileCase{"CountPastTheOverflowBound",
                     [] { return withCount(9'099'507); },
-                    ErrorKind::Overflow,
-                    ErrorKind::Overflow,
+                    ErrorKind::TooManyRecords,
+                    ErrorKind::TooManyRecords,
                     {}},
         // Its last secondary record, count − 1, lies below the 32-bit range.
         HostileCase{"SecondaryCountAtTheBottomOfTheRange",
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {},
                     {},
-                    ErrorKind::Overflow},
+                    ErrorKind::TooManyRecords},
         HostileCase{"EndsInsideARecord", [] { return road(4, 3, 700); }, {}, {}, TooShort},
         HostileCase{"EndsInsideTheSecondaryTable",
                     [] { return road(4, 3, 8 + 236 * 4 + 4 + 30); },

@@ -37,7 +37,6 @@ struct OpenCase {
     const char* name;
     const char* linkTo; // nullptr: nothing there; "": a folder; else a link to this
     ErrorKind kind;
-    const char* inMessage;
 };
 class RoadFileOpen : public ::testing::TestWithParam<OpenCase> {};
 
@@ -52,19 +51,19 @@ TEST_P(RoadFileOpen, RefusesWhatIsNoRoadFile) {
         RoadFile file(RoadLocation{folder.path()});
         FAIL() << "opened it";
     } catch (const RoadError& error) {
-        EXPECT_EQ(error.kind(), row.kind);
-        EXPECT_NE(std::string(error.what()).find(row.inMessage), std::string::npos);
+        EXPECT_EQ(error.kind, row.kind);
+        EXPECT_EQ(error.file, folder.roadFile());
     }
     EXPECT_EQ(std::filesystem::exists(folder.roadFile()), row.linkTo != nullptr);
 }
 
 const OpenCase OpenCases[] = {
-    {"Missing", nullptr, ErrorKind::FileNotFound, "road.bin. Put Quillet"},
-    {"Folder", "", ErrorKind::FileAccess, "is a folder"},
+    {"Missing", nullptr, ErrorKind::FileNotFound},
+    {"Folder", "", ErrorKind::IsAFolder},
 #ifndef _WIN32
-    {"DevNull", "/dev/null", ErrorKind::FileAccess, "not a regular file"},
-    {"DevFull", "/dev/full", ErrorKind::FileAccess, "not a regular file"},
-    {"DevZero", "/dev/zero", ErrorKind::FileAccess, "not a regular file"},
+    {"DevNull", "/dev/null", ErrorKind::NotARegularFile},
+    {"DevFull", "/dev/full", ErrorKind::NotARegularFile},
+    {"DevZero", "/dev/zero", ErrorKind::NotARegularFile},
 #endif
 };
 INSTANTIATE_TEST_SUITE_P(Files, RoadFileOpen, ::testing::ValuesIn(OpenCases),
@@ -90,7 +89,7 @@ TEST(RoadFileRead, PositionBelowOneIsRefused) {
             file.ReadInt32(position);
             ADD_FAILURE() << "read position " << position;
         } catch (const RoadError& error) {
-            EXPECT_EQ(error.kind(), ErrorKind::BadPosition);
+            EXPECT_EQ(error.kind, ErrorKind::BadPosition);
         }
     }
 }
@@ -281,8 +280,8 @@ TEST_P(RefusedFile, OpensReadOnlyAndRefusesTheFirstWrite) {
         file.WriteFloat32(9, 1.0f);
         ADD_FAILURE() << "wrote to a file that may not be written";
     } catch (const RoadError& error) {
-        EXPECT_EQ(error.kind(), GetParam().kind);
-        EXPECT_FALSE(error.writtenBefore());
+        EXPECT_EQ(error.kind, GetParam().kind);
+        EXPECT_FALSE(error.writtenBefore);
     }
     EXPECT_EQ(file.ReadInt32(9), testing::getInt32(original, 8));
     file.close();
@@ -292,7 +291,7 @@ TEST_P(RefusedFile, OpensReadOnlyAndRefusesTheFirstWrite) {
 INSTANTIATE_TEST_SUITE_P(
     Causes, RefusedFile,
     ::testing::Values(
-        RefusalCase{"Immutable", testing::Refusal::Immutable, ErrorKind::FileReadOnly},
+        RefusalCase{"Immutable", testing::Refusal::Immutable, ErrorKind::FileImmutable},
         RefusalCase{"OtherOwner", testing::Refusal::OtherOwner, ErrorKind::WriteDenied},
         RefusalCase{"NoWriteBits", testing::Refusal::NoWriteBits, ErrorKind::FileReadOnly},
         RefusalCase{"ReadOnlyMedium", testing::Refusal::ReadOnlyMedium, ErrorKind::MediumReadOnly},

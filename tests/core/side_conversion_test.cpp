@@ -272,10 +272,10 @@ TEST_F(ConversionTest, ImpossibleCountIsRefusedBeforeAnyWrite) {
     const struct {
         std::int32_t count;
         ErrorKind kind;
-    } rows[] = {{9'099'507, ErrorKind::Overflow},
-                {std::numeric_limits<std::int32_t>::max(), ErrorKind::Overflow},
-                {-4, ErrorKind::BadPosition},
-                {std::numeric_limits<std::int32_t>::min(), ErrorKind::BadPosition}};
+    } rows[] = {{9'099'507, ErrorKind::TooManyRecords},
+                {std::numeric_limits<std::int32_t>::max(), ErrorKind::TooManyRecords},
+                {-4, ErrorKind::NegativeCount},
+                {std::numeric_limits<std::int32_t>::min(), ErrorKind::NegativeCount}};
     for (const auto& row : rows) {
         Bytes bytes = buildRoad({});
         putInt32(bytes, format::CountOffset, row.count);
@@ -285,7 +285,7 @@ TEST_F(ConversionTest, ImpossibleCountIsRefusedBeforeAnyWrite) {
             convert(DriveSide::Left);
             ADD_FAILURE() << "converted with count " << row.count;
         } catch (const RoadError& error) {
-            EXPECT_EQ(error.kind(), row.kind) << row.count;
+            EXPECT_EQ(error.kind, row.kind) << row.count;
         }
         EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), bytes)) << row.count;
         EXPECT_TRUE(progress.calls.empty());

@@ -99,7 +99,7 @@ TEST_P(SpeedTextRefused, BeforeTheFileOrTheProgressBarIsTouched) {
         change(state, GetParam());
         FAIL() << "accepted \"" << GetParam() << "\"";
     } catch (const RoadError& error) {
-        EXPECT_EQ(error.kind(), ErrorKind::TypeMismatch);
+        EXPECT_EQ(error.kind, ErrorKind::NotANumber);
     }
     EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), original));
     EXPECT_TRUE(progress.calls.empty());
@@ -144,7 +144,7 @@ TEST_P(ShortFile, IsRefusedWithNothingWritten) {
         change(state, "80");
         FAIL() << "wrote into a short file";
     } catch (const RoadError& error) {
-        EXPECT_EQ(error.kind(), ErrorKind::FileTooShort);
+        EXPECT_EQ(error.kind, ErrorKind::FileTooShort);
     }
     EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), bytes));
     EXPECT_TRUE(progress.calls.empty());
@@ -165,7 +165,7 @@ TEST_F(SpeedTest, StateFromAnotherFileIsCheckedAgainstThisOne) {
         change(sumOverflows, "50");
         FAIL();
     } catch (const RoadError& error) {
-        EXPECT_EQ(error.kind(), ErrorKind::Overflow);
+        EXPECT_EQ(error.kind, ErrorKind::TooManyRecords);
     }
     EXPECT_TRUE(progress.calls.empty());
 }

@@ -151,17 +151,17 @@ TEST_P(StartupBadCount, IsRefusedWithoutChangingTheFile) {
         read();
         FAIL() << "accepted the count";
     } catch (const RoadError& error) {
-        EXPECT_EQ(error.kind(), GetParam().kind);
+        EXPECT_EQ(error.kind, GetParam().kind);
     }
     EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), bytes));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, StartupBadCount,
-    ::testing::Values(CountCase{"MinusOne", -1, ErrorKind::BadPosition},
+    ::testing::Values(CountCase{"MinusOne", -1, ErrorKind::NegativeCount},
                       CountCase{"MostNegative", std::numeric_limits<std::int32_t>::min(),
-                                ErrorKind::BadPosition},
-                      CountCase{"PastTheLastAddressable", 9'099'507, ErrorKind::Overflow}),
+                                ErrorKind::NegativeCount},
+                      CountCase{"PastTheLastAddressable", 9'099'507, ErrorKind::TooManyRecords}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StartupTest, CountLargerThanTheFileReadsZerosBeyondIt) {

@@ -71,17 +71,22 @@ protected:
             return primaryFieldOffset(record, format::PrimarySpeedOffset) + 4;
         return secondaryFieldOffset(primary, record - primary, format::SecondarySpeedOffset) + 4;
     }
-    // The run stopped at the failing transfer: it said where, below the point it names the work
-    // is done and from there on the file is as it was, and the bar showed no record not done.
+    // The run stopped at the failing transfer: it said where and why, below the point it names
+    // the work is done and from there on the file is as it was, it counted the records done as
+    // they are on disk, and the bar showed none that is not.
     void expectStoppedThere(const RoadError& error, const FailingTransfer& fault,
                             const Bytes& original, const Bytes& finished) {
-        EXPECT_EQ(error.kind(), ErrorKind::FileAccess);
-        EXPECT_NE(std::string(error.what()).find("at byte " + std::to_string(fault.failedAt)),
-                  std::string::npos)
-            << error.what();
-        ASSERT_TRUE(error.writtenBefore());
+        const FaultCase& row = GetParam();
+        EXPECT_EQ(error.kind, row.failing == Transfer::Read    ? ErrorKind::ReadFailed
+                              : row.failing == Transfer::Write ? ErrorKind::WriteFailed
+                                                               : ErrorKind::CheckFailed);
+        EXPECT_EQ(error.cause, fault.error);
+        if (row.failing != Transfer::Check) {
+            EXPECT_EQ(error.at, fault.failedAt);
+        }
+        ASSERT_TRUE(error.writtenBefore);
         const Bytes after = readBytes(folder.roadFile());
-        const auto split = static_cast<std::ptrdiff_t>(*error.writtenBefore());
+        const auto split = static_cast<std::ptrdiff_t>(*error.writtenBefore);
         EXPECT_TRUE(std::equal(after.begin(), after.begin() + split, finished.begin()));
         EXPECT_TRUE(std::equal(after.begin() + split, after.end(), original.begin() + split));
         const std::int64_t unfinished =
@@ -89,6 +94,22 @@ protected:
         const std::vector<float> values = progress.values();
         for (std::size_t call = 1; call < values.size(); ++call)
             EXPECT_LE(fieldsEnd(values[call]), unfinished) << "progress " << values[call];
+        // Failed before the run began: nothing written, nothing to count.
+        if (!error.run) {
+            EXPECT_TRUE(sameBytes(after, original));
+            return;
+        }
+        const auto doneOnDisk = [&](std::int32_t first, std::int32_t count) {
+            std::int32_t done = 0;
+            while (done < count && fieldsEnd(static_cast<float>(first + done)) <= unfinished)
+                ++done;
+            return done;
+        };
+        EXPECT_EQ(error.run->done, doneOnDisk(0, row.primaryCount));
+        EXPECT_EQ(error.run->count, row.primaryCount);
+        if (row.operation == Operation::Speed) {
+            EXPECT_EQ(error.run->secondaryDone, doneOnDisk(row.primaryCount, 4));
+        }
     }
 
     TempFolder folder;
@@ -141,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"SpeedWrite", Operation::Speed, Transfer::Write},
         FaultCase{"LeftHandRead", Operation::Left, Transfer::Read},
         FaultCase{"SpeedRead", Operation::Speed, Transfer::Read},
+        FaultCase{"LeftHandCheck", Operation::Left, Transfer::Check},
+        FaultCase{"SpeedCheck", Operation::Speed, Transfer::Check},
         FaultCase{"LeftHandWriteManyBlocks", Operation::Left, Transfer::Write, -1, 40},
         FaultCase{"SpeedWriteManyBlocks", Operation::Speed, Transfer::Write, -1, 40},
         FaultCase{"LeftHandReadAtABlocksFirstByte", Operation::Left, Transfer::Read, 472},
@@ -250,10 +273,9 @@ TEST_P(ChangedDuringTheRun, LeavesTheOtherProgramsFileAsItWroteIt) {
         else
             changeSpeed(location, state, view, numbers, view.progress);
     } catch (const RoadError& error) {
-        raised = error.kind();
-        EXPECT_NE(std::string(error.what()).find("changed during the run"), std::string::npos)
-            << error.what();
-        EXPECT_EQ(error.writtenBefore(), row.doneBefore);
+        raised = error.kind;
+        EXPECT_EQ(error.writtenBefore, row.doneBefore);
+        EXPECT_TRUE(error.run);
     }
     ASSERT_TRUE(acted);
     EXPECT_EQ(beeps, row.operation == Operation::Left && !raised ? 1 : 0);

@@ -222,8 +222,8 @@ std::string Form1::speedText() {
     return control<QLineEdit>(form::Id::Text2)->text().toStdString();
 }
 
-void Form1::showMessage(const std::string& message) {
-    reportError_(this, QString::fromStdString(message));
+void Form1::showMessage(const form::Message& message) {
+    reportError_(this, QString::fromStdString(message.text()));
 }
 
 bool Form1::askYesNo(const std::string& question) {

@@ -57,7 +57,7 @@ public:
     void showSide(std::optional<DriveSide> side) override;
     void setSpeedText(const std::string& text) override;
     std::string speedText() override;
-    void showMessage(const std::string& message) override;
+    void showMessage(const form::Message& message) override;
     bool askYesNo(const std::string& question) override;
     void beep() override { beep_(); }
     ProgressSink& progress() override { return *progress_; }

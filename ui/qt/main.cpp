@@ -1,6 +1,7 @@
 #include "classic_style.h"
 #include "form1.h"
 #include "form_description.h"
+#include "messages.h"
 #include "program_folder.h"
 #include "road_error.h"
 
@@ -16,8 +17,10 @@ int main(int, char** argv) {
     try {
         folder = quillet::programFolder();
     } catch (const quillet::RoadError& error) {
+        const quillet::form::Message message =
+            quillet::form::messageFor(error, quillet::form::Moment::StartUp);
         QMessageBox::critical(nullptr, QString::fromUtf8(quillet::form::MessageTitle.data()),
-                              QString::fromStdString(error.what()));
+                              QString::fromStdString(message.text()));
         return 1;
     }
     quillet::ui::Form1 window{quillet::RoadLocation(folder)};

@@ -19,9 +19,6 @@ bool runningElevated();
 // come from Linux, nor where it already runs as administrator.
 bool canRestartAsAdministrator();
 
-// What a user whom Windows refuses a change should look at, where they stand.
-std::string adviceWhenDenied();
-
 // Starts Quillet again with administrator rights, Windows asking the user first. False where
 // it did not start, also when the user said no.
 bool restartAsAdministrator(HWND owner);

@@ -7,7 +7,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <stdexcept>
+#include <system_error>
 #include <utility>
 
 namespace quillet::win32 {
@@ -21,12 +21,8 @@ constexpr int IconResource = 1;
 constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD WindowExStyle = 0;
 
-std::runtime_error windowError() {
-    const DWORD error = ::GetLastError();
-    return std::runtime_error(
-        "Quillet cannot open its window" +
-        (error ? ": " + describe({static_cast<int>(error), std::system_category()}) : "") +
-        ". Close some programs, or restart Windows, and start Quillet again.");
+std::system_error windowError() {
+    return std::system_error(static_cast<int>(::GetLastError()), std::system_category());
 }
 
 RECT pixels(const form::Rect& twips, int dpi) {
@@ -323,8 +319,8 @@ std::string Form1::speedText() {
     return toUtf8(windowText(control(form::Id::Text2)));
 }
 
-void Form1::showMessage(const std::string& message) {
-    reportError_(window_, message);
+void Form1::showMessage(const form::Message& message) {
+    reportError_(window_, message.text());
 }
 
 bool Form1::askYesNo(const std::string& question) {
@@ -336,8 +332,8 @@ bool Form1::canRestartAsAdministrator() const {
     return win32::canRestartAsAdministrator();
 }
 
-std::string Form1::adviceWhenDenied() const {
-    return win32::adviceWhenDenied();
+form::Surroundings Form1::surroundings() const {
+    return {.underWine = runningUnderWine(), .elevated = runningElevated()};
 }
 
 bool Form1::restartAsAdministrator() {

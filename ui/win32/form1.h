@@ -64,11 +64,11 @@ public:
     int dpi() const { return dpi_; }
 
     // EditorWindow: messages, and a restart with the rights a change needs
-    void showMessage(const std::string& message) override;
+    void showMessage(const form::Message& message) override;
     bool askYesNo(const std::string& question) override;
     bool canRestartAsAdministrator() const override;
     bool restartAsAdministrator() override;
-    std::string adviceWhenDenied() const override;
+    form::Surroundings surroundings() const override;
     // EditorWindow: the controls
     void showSide(std::optional<DriveSide> side) override;
     void setSpeedText(const std::string& text) override;

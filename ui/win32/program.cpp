@@ -1,5 +1,7 @@
 #include "program.h"
 #include "keyboard.h"
+#include "messages.h"
+#include "road_error.h"
 #include "virtual_store.h"
 
 namespace quillet::win32 {
@@ -11,10 +13,14 @@ int runProgram(std::function<std::filesystem::path()> folder, const Form1::Error
             return window.exitStatus();
         window.show();
         return runMessageLoop(window.window());
+    } catch (const RoadError& error) {
+        report(nullptr, form::messageFor(error, form::Moment::StartUp).text());
+    } catch (const std::system_error& error) {
+        report(nullptr, form::windowFailed(error.code()).text());
     } catch (const std::exception& error) {
-        report(nullptr, error.what());
-        return 1;
+        report(nullptr, form::unexpectedFailure(error.what(), form::Moment::StartUp).text());
     }
+    return 1;
 }
 
 } // namespace quillet::win32

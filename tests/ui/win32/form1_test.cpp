@@ -237,7 +237,8 @@ TEST_P(Win32Refused, EndsTheProgramWithAMessage) {
     ::UnhookWindowsHookEx(hook);
     EXPECT_EQ(status, 1);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("cannot open its window"), std::string::npos) << messages[0];
+    // What the system gave as the cause is its own; the advice is Quillet's.
+    EXPECT_TRUE(messages[0].ends_with(form::windowFailed({}).remedy)) << messages[0];
     EXPECT_TRUE(sameBytes(onDisk(), original));
 }
 
@@ -576,8 +577,9 @@ TEST_F(Win32Window, ProgramWritingTheFileKeepsAClickFromWriting) {
 
     EXPECT_EQ(beeps, 0);
     ASSERT_EQ(messages.size(), 2u);
+    const RoadError inUse{.kind = ErrorKind::FileInUse, .file = roadFile()};
     for (const std::string& message : messages)
-        EXPECT_NE(message.find("another program has it open"), std::string::npos) << message;
+        EXPECT_EQ(message, form::messageFor(inUse, form::Moment::Click).text());
     EXPECT_TRUE(checked(form->control(form::Id::Option2)));
     EXPECT_TRUE(sameBytes(onDisk(), original));
 }

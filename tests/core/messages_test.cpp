@@ -1,0 +1,104 @@
+// Every kind of error as the player reads it: each message names the file it is about, says
+// what to do and, for a run that stopped part-way, how far it got.
+
+#include "messages.h"
+#include "road_error.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quillet {
+namespace {
+
+using form::Moment;
+using enum ErrorKind;
+
+const std::filesystem::path File = std::filesystem::path("games") / "KESTREL" / "road.bin";
+const std::error_code Failing = std::make_error_code(std::errc::io_error);
+const RunProgress LeftHandRun{RunProgress::Operation::LeftHand, 17, 40};
+const RunProgress SpeedRun{RunProgress::Operation::SpeedChange, 40, 40, 3, 9};
+
+struct MessageCase {
+    const char* name;
+    RoadError error;
+    Moment moment = Moment::Click;
+    form::Surroundings surroundings = {};
+};
+void PrintTo(const MessageCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class Messages : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(Messages, NameTheFileTheRemedyAndHowFar) {
+    const MessageCase& row = GetParam();
+    const form::Message message = form::messageFor(row.error, row.moment, row.surroundings);
+    const std::string text = message.text();
+    EXPECT_EQ(message.kind, row.error.kind);
+    EXPECT_FALSE(message.happened.empty());
+    EXPECT_FALSE(message.remedy.empty());
+    if (!row.error.file.empty()) {
+        EXPECT_NE(message.happened.find(displayPath(File)), std::string::npos) << text;
+    }
+    if (row.error.run) {
+        for (const std::int64_t fact : {row.error.run->done, row.error.run->count})
+            EXPECT_NE(message.howFar.find(std::to_string(fact)), std::string::npos) << text;
+    }
+    if (row.error.run && row.error.run->operation == RunProgress::Operation::SpeedChange) {
+        for (const std::int64_t fact :
+             {row.error.run->secondaryDone, row.error.run->secondaryCount})
+            EXPECT_NE(message.howFar.find(std::to_string(fact)), std::string::npos) << text;
+    }
+    EXPECT_EQ(message.closes, row.moment == Moment::StartUp && !refusesWrite(row.error.kind));
+    EXPECT_NE(text.find(message.remedy), std::string::npos);
+}
+
+// A row a case, so that the table reads as one.
+// clang-format off
+const MessageCase Cases[] = {
+    {"FileNotFoundAtStartUp", {.kind = FileNotFound, .file = File}, Moment::StartUp},
+    {"FileNotFoundAnyMore", {.kind = FileNotFound, .file = File}},
+    {"IsAFolder", {.kind = IsAFolder, .file = File}, Moment::StartUp},
+    {"NotARegularFile", {.kind = NotARegularFile, .file = File}, Moment::StartUp},
+    {"CannotOpen", {.kind = CannotOpen, .file = File, .cause = Failing}, Moment::StartUp},
+    {"ReadFailedAtStartUp", {.kind = ReadFailed, .file = File, .cause = Failing, .at = 320}, Moment::StartUp},
+    {"ReadFailedInARun", {.kind = ReadFailed, .file = File, .cause = Failing, .at = 4096, .run = LeftHandRun}},
+    {"WriteFailedInARun", {.kind = WriteFailed, .file = File, .cause = Failing, .at = 4096, .run = SpeedRun}},
+    {"CloseFailed", {.kind = CloseFailed, .file = File, .cause = Failing, .run = LeftHandRun}},
+    {"ShortenedDuringARun", {.kind = FileChanged, .file = File, .cause = ChangedUnderHandle::Shortened, .run = LeftHandRun}},
+    {"ReplacedDuringARun", {.kind = FileChanged, .file = File, .cause = ChangedUnderHandle::Replaced, .run = SpeedRun}},
+    {"CountsChanged", {.kind = CountsChanged, .file = File, .table = RecordTable::Secondary, .count = 8, .expected = 4}},
+    {"CheckFailed", {.kind = CheckFailed, .file = File, .cause = Failing, .run = SpeedRun}},
+    {"NegativeCount", {.kind = NegativeCount, .file = File, .count = -3}, Moment::StartUp},
+    {"TooManyRecords", {.kind = TooManyRecords, .file = File, .table = RecordTable::Both, .count = 9'099'507}},
+    {"FileTooShort", {.kind = FileTooShort, .file = File, .expected = 2'000, .length = 1'000}},
+    {"BadPosition", {.kind = BadPosition, .file = File, .at = -227}},
+    {"EmptySpeedBox", {.kind = NotANumber}},
+    {"NotANumber", {.kind = NotANumber, .text = "abc"}},
+    {"SpeedTooLarge", {.kind = SpeedTooLarge, .text = "1e39"}},
+    {"WriteDenied", {.kind = WriteDenied, .file = File, .owner = "root", .user = "player"}},
+    {"WriteDeniedUnderWine", {.kind = WriteDenied, .file = File}, Moment::Click, {.underWine = true}},
+    {"WriteDeniedAsAdministrator", {.kind = WriteDenied, .file = File}, Moment::Click, {.elevated = true}},
+    {"FileInUseAtStartUp", {.kind = FileInUse, .file = File}, Moment::StartUp},
+    {"FileReadOnly", {.kind = FileReadOnly, .file = File}},
+    {"FileImmutable", {.kind = FileImmutable, .file = File}},
+    {"MediumReadOnly", {.kind = MediumReadOnly, .file = File}},
+    {"NoProgramFolder", {.kind = NoProgramFolder, .cause = Failing}, Moment::StartUp},
+};
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(Kinds, Messages, ::testing::ValuesIn(Cases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(Messages, TheTableHasEveryKind) {
+    std::set<ErrorKind> kinds;
+    for (const MessageCase& row : Cases)
+        kinds.insert(row.error.kind);
+    // NoProgramFolder is the last kind.
+    EXPECT_EQ(kinds.size(), static_cast<std::size_t>(NoProgramFolder) + 1);
+}
+
+} // namespace
+} // namespace quillet
