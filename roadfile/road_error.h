@@ -88,9 +88,6 @@ struct RoadError {
 // The user-facing text of a path, as UTF-8.
 std::string displayPath(const std::filesystem::path& path);
 
-// The system's reason for an error, without the line break or full stop some systems end it with.
-std::string describe(std::error_code error);
-
 } // namespace quillet
 
 template <> struct std::is_error_code_enum<quillet::ChangedUnderHandle> : std::true_type {};

@@ -61,7 +61,6 @@ void RoadFile::WriteFloat32(std::int32_t position, float value) {
     std::byte field[layout::FieldSize];
     store(field, std::bit_cast<std::uint32_t>(value));
     writeAt(offset, field);
-    doneEnd_ = offset + layout::FieldSize;
 }
 
 std::int64_t RoadFile::offsetOf(std::int32_t position) const {
