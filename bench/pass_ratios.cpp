@@ -5,7 +5,8 @@
 // Prints, for each size, each floor's fastest time and GB/s and each pass as the median over
 // 7 repetitions of its fastest over its floor's fastest, from 5 pairs taken in turns. With
 // --cold, the file is dropped from the page cache before every pass, as at a player's first
-// start after a reboot, and each pass is its fastest of 5 over its floor's fastest.
+// start after a reboot, and each pass is its fastest over its floor's fastest, as many of each
+// taken in turns.
 
 #include "bench_support.h"
 #include "plain_number_text.h"
@@ -98,9 +99,10 @@ bool dropCaches() {
 }
 
 // Each pass from a cold cache against its floor's, the floor at whichever block size is fastest
-// from a cold cache too.
+// from a cold cache too. The floor at each size and the pass take turns, as often each, so that
+// a disk whose speed varies from read to read favours neither.
 void measureCold(std::int32_t records) {
-    constexpr int Rounds = 5;
+    constexpr int Rounds = 3;
     const TempFolder folder;
     bench::makeRoad(folder.path(), records);
     const auto bytes = static_cast<double>(std::filesystem::file_size(folder.roadFile()));
@@ -108,21 +110,28 @@ void measureCold(std::int32_t records) {
     bench::NullProgress progress;
     const auto right = [&] { ConvertToRightHand(location, progress, [] {}); };
     const auto left = [&] { ConvertToLeftHand(location, progress, [] {}); };
+    const auto coldSeconds = [](const std::function<void()>& run) {
+        dropCaches();
+        return bench::secondsOf(run);
+    };
     std::printf("%d records (%.0f MB), from a cold cache:\n", records, bytes / 1e6);
     const auto report = [&](const char* name, bool writeBack, const std::function<void()>& pass,
                             const std::function<void()>& undo) {
         double fastestPass = 1e9;
         bench::Floor fastest{{0}, 1e9};
-        for (int round = 0; round < Rounds; ++round) {
-            const bench::Floor floor =
-                bench::fastestFloor(folder.roadFile(), writeBack, 1, [] { dropCaches(); });
-            if (floor.seconds < fastest.seconds)
-                fastest = floor;
-            dropCaches();
-            fastestPass = std::min(fastestPass, bench::secondsOf(pass));
-            if (undo)
-                undo();
-        }
+        for (int round = 0; round < Rounds; ++round)
+            for (const std::size_t size : bench::FloorBlockSizes) {
+                const double floor = coldSeconds([&] {
+                    volatile std::uint64_t kept =
+                        bench::floorPass(folder.roadFile(), writeBack, {size});
+                    (void)kept;
+                });
+                if (floor < fastest.seconds)
+                    fastest = {{size}, floor};
+                fastestPass = std::min(fastestPass, coldSeconds(pass));
+                if (undo)
+                    undo();
+            }
         std::printf("  %-13s %5.2fx   %8.2f ms; floor %8.2f ms %6.2f GB/s in %4zu KiB blocks\n",
                     name, fastestPass / fastest.seconds, fastestPass * 1e3, fastest.seconds * 1e3,
                     bytes / fastest.seconds / 1e9, fastest.shape.blockSize >> 10);

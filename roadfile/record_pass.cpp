@@ -12,12 +12,6 @@ namespace {
 
 constexpr std::int64_t Page = 4096;
 
-// Until a pass writes, its blocks stay in the processor's cache from the read to the work: a
-// walk over 3,000,000 records took 1.17 of its floor in blocks of 512 KiB, 1.45 in 2 MiB. Once
-// it writes, each write is a system call that costs more than the cache saves: a flip took
-// 1.16 of its floor in 4 MiB blocks, 1.30 in 512 KiB.
-constexpr std::int64_t UnwrittenBlockSize = std::int64_t{512} << 10;
-
 // Memory that starts at a page. The kernel copies a file into memory at the same place in a
 // page as in the file at full speed, and some processors elsewhere at half that or less. Aligned
 // by hand, since the aligned forms of new need C runtime functions that not every Windows
@@ -46,15 +40,12 @@ void RoadFile::passRecords(std::int32_t position, std::int32_t recordSize, std::
     // Blocks lie between two multiples of the block size, so that every write but the first
     // starts where the system's pages do. A record cut by a block's edge is read and worked
     // in both blocks, and each writes only its own part of it.
-    const auto writtenBlockSize = static_cast<std::int64_t>(blockSize_);
+    const auto blockSize = static_cast<std::int64_t>(blockSize_);
     const std::int64_t first = std::int64_t{position} - 1;
     const std::int64_t end = first + std::int64_t{count} * recordSize;
-    const PageAlignedBytes buffer(
-        std::min(end - first, writtenBlockSize + 2 * std::int64_t{recordSize}) + Page);
-    bool wrote = false;
+    const PageAlignedBytes buffer(std::min(end - first, blockSize + 2 * std::int64_t{recordSize}) +
+                                  Page);
     for (std::int64_t start = first; start < end;) {
-        const std::int64_t blockSize =
-            wrote ? writtenBlockSize : std::min(writtenBlockSize, UnwrittenBlockSize);
         const std::int64_t stop = std::min(end, (start / blockSize + 1) * blockSize);
         // The block's records, whole, at their place in a page.
         const std::int64_t readStart = first + (start - first) / recordSize * recordSize;
@@ -76,7 +67,6 @@ void RoadFile::passRecords(std::int32_t position, std::int32_t recordSize, std::
             requireWritable();
             writeAt(changedStart, {records + (changedStart - readStart),
                                    static_cast<std::size_t>(changedEnd - changedStart)});
-            wrote = true;
         }
         doneEnd_ = stop;
         finished(static_cast<std::int32_t>((stop - first) / recordSize));

@@ -26,10 +26,10 @@ using StorageFault =
     std::function<std::error_code(Transfer transfer, std::int64_t offset, std::size_t size)>;
 
 struct FileOptions {
-    // What a pass reads, works and writes back at a time once it writes, between two multiples
-    // of it in the file: fields are 4 bytes, and one call per field would be far too slow on a
-    // large file. Until it writes, a pass reads at most 512 KiB at a time.
-    std::size_t blockSize = std::size_t{4} << 20;
+    // What a pass reads, works and writes back at a time, between two multiples of it in the
+    // file: one call per 4-byte field would be far too slow on a large file, and a block small
+    // enough to stay in the processor's cache from the read to the write copies fastest.
+    std::size_t blockSize = std::size_t{512} << 10;
     // The real disk, unless a test stands failing or slow storage in for it.
     StorageFault storage = {};
 };
