@@ -181,7 +181,14 @@ INSTANTIATE_TEST_SUITE_P(
 // the one it read, nor over a save that made it shorter, and never reports such a run as done;
 // what another program wrote into a block already written stays. Where the system can, the
 // run's handle keeps the other program out altogether, and the run finishes.
-enum class OtherProgram { ShortensInPlace, RenamesANewFileOver, WritesBehindTheRun };
+enum class OtherProgram {
+    ShortensInPlace,
+    RenamesANewFileOver,
+    WritesBehindTheRun,
+    // Moves the folder away and leaves a link to itself in its place: the path cannot be looked
+    // up, so whether the file is still there cannot be told.
+    LoopsTheFolder,
+};
 enum class When {
     BeforeTheSecondWrite,
     AfterTheFirstWrite, // before the next read, so that only the read can tell
@@ -204,6 +211,10 @@ class ChangedDuringTheRun : public ::testing::TestWithParam<ChangeCase> {};
 
 TEST_P(ChangedDuringTheRun, LeavesTheOtherProgramsFileAsItWroteIt) {
     const ChangeCase& row = GetParam();
+#ifdef _WIN32
+    if (row.other == OtherProgram::LoopsTheFolder)
+        GTEST_SKIP() << "Windows keeps the folder of an open file where it is";
+#endif
     TempFolder folder;
     RoadShape shape;
     shape.primaryCount = 20;
@@ -225,6 +236,7 @@ TEST_P(ChangedDuringTheRun, LeavesTheOtherProgramsFileAsItWroteIt) {
     view.speedText = "99";
     const EditorState state{20, 4, 20 * 236 + 13};
 
+    const std::filesystem::path moved = folder.path().string() + ".moved";
     // An opaque byte of the first record, in the block written first.
     constexpr std::size_t Behind = 8 + 30;
     int writes = 0, checks = 0, reads = 0;
@@ -250,6 +262,9 @@ TEST_P(ChangedDuringTheRun, LeavesTheOtherProgramsFileAsItWroteIt) {
         try {
             if (row.other == OtherProgram::ShortensInPlace) {
                 writeBytes(folder.roadFile(), save);
+            } else if (row.other == OtherProgram::LoopsTheFolder) {
+                std::filesystem::rename(folder.path(), moved);
+                std::filesystem::create_directory_symlink(folder.path(), folder.path());
             } else if (row.other == OtherProgram::RenamesANewFileOver) {
                 writeBytes(folder.path() / "road.new", save);
                 std::filesystem::rename(folder.path() / "road.new", folder.roadFile());
@@ -266,6 +281,7 @@ TEST_P(ChangedDuringTheRun, LeavesTheOtherProgramsFileAsItWroteIt) {
     };
     const RoadLocation location{folder.path(), {236, otherProgram}};
     std::optional<ErrorKind> raised;
+    std::error_code cause;
     int beeps = 0;
     try {
         if (row.operation == Operation::Left)
@@ -274,6 +290,7 @@ TEST_P(ChangedDuringTheRun, LeavesTheOtherProgramsFileAsItWroteIt) {
             changeSpeed(location, state, view, numbers, view.progress);
     } catch (const RoadError& error) {
         raised = error.kind;
+        cause = error.cause;
         EXPECT_EQ(error.writtenBefore, row.doneBefore);
         EXPECT_TRUE(error.run);
     }
@@ -292,6 +309,17 @@ TEST_P(ChangedDuringTheRun, LeavesTheOtherProgramsFileAsItWroteIt) {
     if (!otherWrote) {
         EXPECT_FALSE(raised);
         EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), finished));
+    } else if (row.other == OtherProgram::LoopsTheFolder) {
+        // The system's own answer, not a file replaced.
+        EXPECT_EQ(raised, ErrorKind::CheckFailed);
+        EXPECT_EQ(cause, std::errc::too_many_symbolic_link_levels);
+        std::filesystem::remove(folder.path());
+        std::filesystem::rename(moved, folder.path());
+        const Bytes after = readBytes(folder.roadFile());
+        ASSERT_EQ(after.size(), original.size());
+        EXPECT_TRUE(std::equal(after.begin(), after.begin() + row.doneBefore, finished.begin()));
+        EXPECT_TRUE(std::equal(after.begin() + row.doneBefore, after.end(),
+                               original.begin() + row.doneBefore));
     } else if (row.other == OtherProgram::WritesBehindTheRun) {
         EXPECT_FALSE(raised);
         finished[Behind] = ~finished[Behind];
@@ -315,7 +343,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"ReplacedDuringAConversion", Operation::Left, OtherProgram::RenamesANewFileOver},
         ChangeCase{"ReplacedDuringASpeedChange", Operation::Speed, OtherProgram::RenamesANewFileOver},
         ChangeCase{"ReplacedDuringAWalk", Operation::Left, OtherProgram::RenamesANewFileOver, When::DuringAWalk, 8 + 20 * 236},
-        ChangeCase{"WrittenBehindAConversion", Operation::Left, OtherProgram::WritesBehindTheRun}),
+        ChangeCase{"WrittenBehindAConversion", Operation::Left, OtherProgram::WritesBehindTheRun},
+        ChangeCase{"FolderLoopedDuringAConversion", Operation::Left, OtherProgram::LoopsTheFolder}),
     [](const auto& row) { return std::string(row.param.name); });
 // clang-format on
 
