@@ -27,9 +27,14 @@ using StorageFault =
 
 struct FileOptions {
     // What a pass reads, works and writes back at a time, between two multiples of it in the
-    // file: one call per 4-byte field would be far too slow on a large file, and a block small
-    // enough to stay in the processor's cache from the read to the write copies fastest.
+    // file: one call per 4-byte field would be far too slow on a large file. On Linux a block
+    // that stays in the processor's cache from the read to the write copies fastest; a Windows
+    // call costs far more (some 45 µs under Wine), and fewer of them pay more than the cache.
+#ifdef _WIN32
+    std::size_t blockSize = std::size_t{4} << 20;
+#else
     std::size_t blockSize = std::size_t{512} << 10;
+#endif
     // The real disk, unless a test stands failing or slow storage in for it.
     StorageFault storage = {};
 };

@@ -114,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"RightManyUnevenBlocks", DriveSide::Right, 99, 4, 0, 1000},
         ConversionCase{"LeftNoSecondaryTable", DriveSide::Left, 5, 0, 0, 1u << 20},
         // Blocks of the size a pass takes, records cut between them.
-        ConversionCase{"RightBlocksOfTheDefaultSize", DriveSide::Right, 20000, 1, 0, 512u << 10},
+        ConversionCase{"RightBlocksOfTheDefaultSize", DriveSide::Right, 20000, 1, 0,
+                       FileOptions{}.blockSize},
         ConversionCase{"LeftBlocksOfAMebibyte", DriveSide::Left, 14000, 1, 0, 1u << 20},
         ConversionCase{"RightOneWrongFieldARecord", DriveSide::Right, 40, 1, 0, 1u << 20,
                        oneLeftHandField},
