@@ -12,10 +12,8 @@ namespace {
 
 constexpr std::int64_t Page = 4096;
 
-// Memory that starts at a page. The kernel copies a file into memory at the same place in a
-// page as in the file at full speed, and some processors elsewhere at half that or less. Aligned
-// by hand, since the aligned forms of new need C runtime functions that not every Windows
-// Quillet runs on has.
+// Memory that starts at a page, where the system copies into fastest. Aligned by hand, since the
+// aligned forms of new need C runtime functions that not every Windows Quillet runs on has.
 class PageAlignedBytes {
 public:
     explicit PageAlignedBytes(std::int64_t size)
@@ -43,15 +41,14 @@ void RoadFile::passRecords(std::int32_t position, std::int32_t recordSize, std::
     const auto blockSize = static_cast<std::int64_t>(blockSize_);
     const std::int64_t first = std::int64_t{position} - 1;
     const std::int64_t end = first + std::int64_t{count} * recordSize;
-    const PageAlignedBytes buffer(std::min(end - first, blockSize + 2 * std::int64_t{recordSize}) +
-                                  Page);
+    const PageAlignedBytes buffer(std::min(end - first, blockSize + 2 * std::int64_t{recordSize}));
     for (std::int64_t start = first; start < end;) {
         const std::int64_t stop = std::min(end, (start / blockSize + 1) * blockSize);
-        // The block's records, whole, at their place in a page.
+        // The block's records, whole.
         const std::int64_t readStart = first + (start - first) / recordSize * recordSize;
         const std::int64_t readEnd =
             std::min(end, first + (stop - first + recordSize - 1) / recordSize * recordSize);
-        std::byte* const records = buffer.data() + readStart % Page;
+        std::byte* const records = buffer.data();
         const auto readSize = static_cast<std::size_t>(readEnd - readStart);
         // Every byte the file held at the open must come back.
         readAt(readStart, {records, readSize}, std::min(readEnd, knownLength_) - readStart);
