@@ -64,20 +64,7 @@ inline std::uint32_t orOfLanes(Bits bits) {
     return (pairs | __builtin_shufflevector(pairs, pairs, 1, 0, 3, 2))[0];
 }
 
-// Whether every field of a record has the sign of the side asked for (right-hand: no sign bit
-// set; left-hand: every one set), so that none can need a flip. Most records of a file pass:
-// the test is free of branches and stays in registers.
-template <DriveSide target> inline bool allOfTheSide(const std::byte* record) {
-    Bits signs = target == DriveSide::Left ? ~Bits{} : Bits{};
-#pragma GCC unroll 8
-    for (std::size_t index = 0; index < LoadCount; ++index)
-        signs =
-            target == DriveSide::Left ? signs & load(record, index) : signs | load(record, index);
-    // The sign bits that differ from the side's: none for a record of the side.
-    const Bits otherSide = target == DriveSide::Left ? ~signs : signs;
-    return orOfLanes(otherSide & std::bit_cast<Bits>(FieldLanes) & SignBit) == 0;
-}
-
+// Whether a record has a field of the wrong side; free of branches, in registers.
 template <DriveSide target> inline bool anyWrongField(const std::byte* record) {
     Mask anyWrong{};
 #pragma GCC unroll 8
@@ -96,12 +83,6 @@ template <DriveSide target> inline void flipWrongFields(std::byte* record) {
         bits ^= std::bit_cast<Bits>(wrong) & SignBit;
         std::memcpy(record + loadStart(index), &bits, sizeof(bits));
     }
-}
-
-// Whether a record that lies wholly inside the file has a field of the wrong side. Most do
-// not, and the signs alone tell.
-template <DriveSide target> inline bool needsFlip(const std::byte* record) {
-    return !allOfTheSide<target>(record) && anyWrongField<target>(record);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -129,7 +110,7 @@ std::span<const std::byte> convertRecords(std::span<std::byte> records) {
     // Until a record needs a flip, the records are only read: a file with nothing to flip is
     // never written, nor refused when it is read-only.
     std::size_t first = 0;
-    while (first < records.size() && !needsFlip<target>(records.data() + first))
+    while (first < records.size() && !anyWrongField<target>(records.data() + first))
         first += recordSize;
     // From there on, records come in long runs of one kind: each is flipped in one pass, and
     // the rest of the block goes back to the file whether or not it changed, which leaves
