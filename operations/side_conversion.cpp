@@ -74,11 +74,15 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
                 static_cast<std::int32_t>(std::min<std::int64_t>(count - record, wholeInFile));
             // Each record is reported, once its block is done.
             const std::int32_t start = record;
-            file.passRecords(recordPosition, layout::PrimaryRecordSize, records,
-                             side_records::convertRecords<target>, [&](std::int32_t done) {
-                                 progress.setEach(record, start + done);
-                                 record = start + done;
-                             });
+            file.passRecords(
+                recordPosition, layout::PrimaryRecordSize, records,
+                [](std::int64_t, std::span<std::byte> block) {
+                    return side_records::convertRecords<target>(block);
+                },
+                [&](std::int32_t done) {
+                    progress.setEach(record, start + done);
+                    record = start + done;
+                });
             progress.setEach(record, start + records);
             record = start + records;
         }

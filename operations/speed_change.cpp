@@ -54,12 +54,13 @@ void requireSameCounts(RoadFile& file, const EditorState& state) {
 }
 
 // Writes `speed` into the speed field of records 0 to count − 1 of one table, `stride`
-// bytes apart, reporting progress from `firstValue` on; returns the progress value after
-// the last record. The fields go in a block of records at a time.
+// bytes apart, reporting progress from `firstValue` on, but for the field at `keptOffset`,
+// which keeps its bytes; returns the progress value after the last record. The fields go in a
+// block of records at a time.
 template <typename FieldPosition>
 std::int32_t writeSpeeds(RoadFile& file, ProgressSink& progress, float speed,
                          std::int32_t firstValue, std::int32_t count, std::int32_t stride,
-                         const FieldPosition& fieldPosition) {
+                         const FieldPosition& fieldPosition, std::int64_t keptOffset = -1) {
     // The host's float bytes are the file's: both are little-endian.
     static_assert(std::endian::native == std::endian::little);
     const auto bits = std::bit_cast<std::uint32_t>(speed);
@@ -69,9 +70,16 @@ std::int32_t writeSpeeds(RoadFile& file, ProgressSink& progress, float speed,
     std::int32_t reported = 0;
     file.passRecords(
         fieldPosition(0), stride, count,
-        [bits, step](std::span<std::byte> records) {
+        [bits, step, keptOffset](std::int64_t offset, std::span<std::byte> records) {
+            const std::int64_t kept = keptOffset - offset;
+            const bool keeps = kept >= 0 && kept < static_cast<std::int64_t>(records.size());
+            std::uint32_t keptBits = 0;
+            if (keeps)
+                std::memcpy(&keptBits, records.data() + kept, sizeof keptBits);
             for (std::size_t start = 0; start < records.size(); start += step)
                 std::memcpy(records.data() + start, &bits, sizeof bits);
+            if (keeps)
+                std::memcpy(records.data() + kept, &keptBits, sizeof keptBits);
             // The last record's field, and none of the bytes after it.
             return std::span<const std::byte>(
                 records.first(records.size() - step + layout::FieldSize));
@@ -117,6 +125,10 @@ std::optional<DriveSide> changeSpeed(const RoadLocation& location, const EditorS
     // Another program may have rewritten the file with the other side since it was read.
     const std::optional<DriveSide> side = sideAtProbe(file.ReadFloat32(layout::SideProbePosition));
 
+    // The speed the next start shows is the probe's: its field goes last, once every other is
+    // on the disk, so that a run cut short anywhere leaves it, and the start, at the old speed.
+    const bool probeLast = state.PrimaryCount > layout::SpeedProbeRecord;
+    bool probeWritten = false;
     progress.SetMax(static_cast<float>(*total));
     progress.SetValue(0);
     try {
@@ -124,25 +136,33 @@ std::optional<DriveSide> changeSpeed(const RoadLocation& location, const EditorS
             file, progress, speed, 0, state.PrimaryCount, layout::PrimaryRecordSize,
             [](std::int32_t record) {
                 return *layout::primaryFieldPosition(record, layout::PrimarySpeedOffset);
-            });
+            },
+            probeLast ? layout::SpeedProbePosition - 1 : -1);
         writeSpeeds(file, progress, speed, primaryEnd, state.SecondaryCount,
                     layout::SecondaryRecordSize, [&state](std::int32_t record) {
                         return *layout::secondarySpeedPosition(state.SecondaryBase, record);
                     });
+        if (probeLast) {
+            file.flush();
+            file.WriteFloat32(layout::SpeedProbePosition, speed);
+            probeWritten = true;
+        }
         file.close();
     } catch (RoadError& error) {
         if (!error.writtenBefore)
             throw;
         const std::int64_t written = *error.writtenBefore;
-        error.run = {
-            RunProgress::Operation::SpeedChange,
+        const std::int64_t primaryWritten =
             recordsWrittenBefore(written, layout::PrimaryTableOffset + layout::PrimarySpeedOffset,
-                                 layout::PrimaryRecordSize, state.PrimaryCount),
-            state.PrimaryCount,
-            recordsWrittenBefore(
-                written, std::int64_t{state.SecondaryBase} - 1 + layout::SecondarySpeedOffset,
-                layout::SecondaryRecordSize, state.SecondaryCount),
-            state.SecondaryCount};
+                                 layout::PrimaryRecordSize, state.PrimaryCount);
+        const bool probeAmongThem = probeLast && primaryWritten > layout::SpeedProbeRecord;
+        error.run = {RunProgress::Operation::SpeedChange,
+                     primaryWritten - (probeAmongThem && !probeWritten ? 1 : 0), state.PrimaryCount,
+                     recordsWrittenBefore(written,
+                                          std::int64_t{state.SecondaryBase} - 1 +
+                                              layout::SecondarySpeedOffset,
+                                          layout::SecondaryRecordSize, state.SecondaryCount),
+                     state.SecondaryCount};
         throw;
     }
     progress.SetValue(0);

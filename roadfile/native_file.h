@@ -4,6 +4,7 @@
 
 #include "road_error.h"
 #include "road_file.h"
+#include "system_calls.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,28 +15,23 @@
 
 namespace quillet {
 
-// Which file a handle is open on, whatever path it was opened by.
-struct FileIdentity {
-    std::uint64_t volume = 0;
-    std::uint64_t index = 0;
-    auto operator<=>(const FileIdentity&) const = default;
-};
-
 // A handle on a regular file. For reading, shared with every other handle; for changing,
 // read-write and shared for reading only where the system has sharing modes, so that no other
 // program writes, shortens, replaces or deletes the file while it is open, or else read-only,
-// so that a file the user may not change can still be shown. Closes it when destroyed.
+// so that a file the user may not change can still be shown. Once open, every call goes through
+// `calls`. Closes it when destroyed.
 class NativeFile {
 public:
     // Throws RoadError: FileNotFound when the file is missing (it is never created), IsAFolder,
     // NotARegularFile, or CannotOpen.
-    NativeFile(const std::filesystem::path& file, FileUse use);
+    NativeFile(const std::filesystem::path& file, FileUse use, SystemCalls calls);
     ~NativeFile();
     NativeFile(const NativeFile&) = delete;
     NativeFile& operator=(const NativeFile&) = delete;
 
-    std::int64_t size() const;
-    // One system call each: `done` bytes moved, 0 for a read at the end of the file.
+    std::error_code size(std::int64_t& bytes) const;
+    // One system call each, but for interrupted ones, which are made again: `done` bytes moved,
+    // 0 for a read at the end of the file.
     std::error_code readSome(std::int64_t offset, std::span<std::byte> out,
                              std::size_t& done) const;
     std::error_code writeSome(std::int64_t offset, std::span<const std::byte> data,
@@ -46,6 +42,8 @@ public:
     // run, whole.
     enum class Check { BeforeWrite, Whole };
     std::error_code changedUnder(std::int64_t knownLength, Check check) const;
+    // Returns once every write is on the disk.
+    std::error_code flush();
     std::error_code close();
 
     // Whether writes may be made; if not, why not, as the error a change must raise.
@@ -53,11 +51,8 @@ public:
     const std::optional<RoadError>& writeRefusal() const { return writeRefusal_; }
 
 private:
-#ifdef _WIN32
-    void* handle_ = nullptr;
-#else
-    int descriptor_ = -1;
-#endif
+    NativeHandle handle_ = NoHandle;
+    SystemCalls calls_;
     std::filesystem::path path_;
     std::optional<FileIdentity> identity_;
     bool writable_ = false;

@@ -14,6 +14,49 @@ std::error_code lastError() {
     return {errno, std::generic_category()};
 }
 
+FileIdentity identityOf(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+std::error_code transferred(ssize_t count, std::size_t& done) {
+    done = count > 0 ? static_cast<std::size_t>(count) : 0;
+    return count < 0 ? lastError() : std::error_code{};
+}
+
+const SystemCalls PosixCalls = {
+    .read =
+        [](NativeHandle file, std::int64_t offset, std::span<std::byte> out, std::size_t& done) {
+            return transferred(::pread(file, out.data(), out.size(), static_cast<off_t>(offset)),
+                               done);
+        },
+    .write =
+        [](NativeHandle file, std::int64_t offset, std::span<const std::byte> data,
+           std::size_t& done) {
+            return transferred(::pwrite(file, data.data(), data.size(), static_cast<off_t>(offset)),
+                               done);
+        },
+    .size =
+        [](NativeHandle file, std::int64_t& size) {
+            struct stat status {};
+            if (::fstat(file, &status) != 0)
+                return lastError();
+            size = status.st_size;
+            return std::error_code{};
+        },
+    .lookUp =
+        [](const std::filesystem::path& path, NamedFile& named) {
+            struct stat status {};
+            if (::stat(path.c_str(), &status) != 0)
+                return lastError();
+            named = {identityOf(status), status.st_size};
+            return std::error_code{};
+        },
+    // The file's data and its length; its times can wait.
+    .flush =
+        [](NativeHandle file) { return ::fdatasync(file) == 0 ? std::error_code{} : lastError(); },
+    .close = [](NativeHandle file) { return ::close(file) == 0 ? std::error_code{} : lastError(); },
+};
+
 bool refusesWriting(int error) {
     return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
 }
@@ -42,22 +85,28 @@ RoadError refusalOf(int descriptor, int error, const std::filesystem::path& file
 }
 } // namespace
 
+const SystemCalls& platformCalls() {
+    return PosixCalls;
+}
+
 std::string displayPath(const std::filesystem::path& path) {
     return path.string();
 }
 
-NativeFile::NativeFile(const std::filesystem::path& file, FileUse use) : path_(file) {
+NativeFile::NativeFile(const std::filesystem::path& file, FileUse use, SystemCalls calls)
+    : calls_(std::move(calls)), path_(file) {
     // O_NONBLOCK keeps a FIFO named road.bin from hanging the open; it is refused below.
     const int access = use == FileUse::Changing ? O_RDWR : O_RDONLY;
-    descriptor_ = ::open(file.c_str(), access | O_CLOEXEC | O_NONBLOCK);
+    handle_ = ::open(file.c_str(), access | O_CLOEXEC | O_NONBLOCK);
     const int writeError = errno;
-    writable_ = use == FileUse::Changing && descriptor_ >= 0;
-    if (descriptor_ < 0 && use == FileUse::Changing && refusesWriting(writeError)) {
-        descriptor_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (descriptor_ >= 0)
-            writeRefusal_ = refusalOf(descriptor_, writeError, file);
+    writable_ = use == FileUse::Changing && handle_ >= 0;
+    if (handle_ < 0 && use == FileUse::Changing && refusesWriting(writeError)) {
+        handle_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (handle_ >= 0)
+            writeRefusal_ = refusalOf(handle_, writeError, file);
     }
-    if (descriptor_ < 0) {
+    if (handle_ < 0) {
+        handle_ = NoHandle;
         if (writeError == ENOENT)
             throw RoadError{.kind = ErrorKind::FileNotFound, .file = file};
         if (writeError == EISDIR)
@@ -67,74 +116,33 @@ NativeFile::NativeFile(const std::filesystem::path& file, FileUse use) : path_(f
                         .cause = {writeError, std::generic_category()}};
     }
     struct stat status {};
-    if (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor_);
-        descriptor_ = -1;
+    if (::fstat(handle_, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(handle_);
+        handle_ = NoHandle;
         throw RoadError{.kind = ErrorKind::NotARegularFile, .file = file};
     }
-    ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
-    // Passes read the file from start to end: with the system reading further ahead, a flip
-    // from a cold cache took 1.09 to 1.14 of its floor, against 1.17 to 1.25.
-    ::posix_fadvise(descriptor_, 0, 0, POSIX_FADV_SEQUENTIAL);
-    identity_ = FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                             static_cast<std::uint64_t>(status.st_ino)};
-}
-
-NativeFile::~NativeFile() {
-    close();
-}
-
-std::int64_t NativeFile::size() const {
-    struct stat status {};
-    if (::fstat(descriptor_, &status) != 0)
-        return 0;
-    return status.st_size;
-}
-
-std::error_code NativeFile::readSome(std::int64_t offset, std::span<std::byte> out,
-                                     std::size_t& done) const {
-    ssize_t count = 0;
-    do
-        count = ::pread(descriptor_, out.data(), out.size(), static_cast<off_t>(offset));
-    while (count < 0 && errno == EINTR);
-    done = count > 0 ? static_cast<std::size_t>(count) : 0;
-    return count < 0 ? lastError() : std::error_code{};
-}
-
-std::error_code NativeFile::writeSome(std::int64_t offset, std::span<const std::byte> data,
-                                      std::size_t& done) {
-    ssize_t count = 0;
-    do
-        count = ::pwrite(descriptor_, data.data(), data.size(), static_cast<off_t>(offset));
-    while (count < 0 && errno == EINTR);
-    done = count > 0 ? static_cast<std::size_t>(count) : 0;
-    return count < 0 ? lastError() : std::error_code{};
+    ::fcntl(handle_, F_SETFL, ::fcntl(handle_, F_GETFL) & ~O_NONBLOCK);
+    // Passes read the file from start to end: the system then reads further ahead, which
+    // a pass from a cold cache waits for less.
+    ::posix_fadvise(handle_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    identity_ = identityOf(status);
 }
 
 std::error_code NativeFile::changedUnder(std::int64_t knownLength, Check) const {
     // Nothing keeps another program out here. Named by its path, the file tells its identity
     // and its size in one call, cheap enough before every write.
-    struct stat named {};
-    if (::stat(path_.c_str(), &named) != 0) {
+    NamedFile named;
+    if (const std::error_code error = calls_.lookUp(path_, named)) {
         // Deleted, or moved away with its folder; anything else the system says as it is.
-        if (errno == ENOENT || errno == ENOTDIR)
+        if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
             return ChangedUnderHandle::Replaced;
-        return lastError();
+        return error;
     }
-    if (FileIdentity{static_cast<std::uint64_t>(named.st_dev),
-                     static_cast<std::uint64_t>(named.st_ino)} != *identity_)
+    if (named.identity != *identity_)
         return ChangedUnderHandle::Replaced;
-    if (named.st_size < knownLength)
+    if (named.size < knownLength)
         return ChangedUnderHandle::Shortened;
     return {};
-}
-
-std::error_code NativeFile::close() {
-    if (descriptor_ < 0)
-        return {};
-    const int result = ::close(descriptor_);
-    descriptor_ = -1;
-    return result == 0 ? std::error_code{} : lastError();
 }
 
 } // namespace quillet

@@ -50,6 +50,58 @@ std::optional<FileIdentity> identityOf(HANDLE handle) {
                             information.nFileIndexLow};
 }
 
+std::error_code failedUnless(BOOL succeeded) {
+    return succeeded ? std::error_code{} : lastError();
+}
+
+const SystemCalls WindowsCalls = {
+    .read =
+        [](NativeHandle file, std::int64_t offset, std::span<std::byte> out, std::size_t& done) {
+            OVERLAPPED where = at(offset);
+            DWORD count = 0;
+            const BOOL read = ::ReadFile(file, out.data(), chunk(out.size()), &count, &where);
+            done = count;
+            return read || ::GetLastError() == ERROR_HANDLE_EOF ? std::error_code{} : lastError();
+        },
+    .write =
+        [](NativeHandle file, std::int64_t offset, std::span<const std::byte> data,
+           std::size_t& done) {
+            OVERLAPPED where = at(offset);
+            DWORD count = 0;
+            const BOOL written = ::WriteFile(file, data.data(), chunk(data.size()), &count, &where);
+            done = count;
+            return failedUnless(written);
+        },
+    .size =
+        [](NativeHandle file, std::int64_t& size) {
+            LARGE_INTEGER bytes{};
+            const BOOL known = ::GetFileSizeEx(file, &bytes);
+            size = bytes.QuadPart;
+            return failedUnless(known);
+        },
+    // Opened for its identity only, sharing everything, so that it conflicts with no handle.
+    .lookUp =
+        [](const std::filesystem::path& path, NamedFile& named) {
+            const HANDLE file =
+                ::CreateFileW(extendedForm(path).c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file == INVALID_HANDLE_VALUE)
+                return lastError();
+            BY_HANDLE_FILE_INFORMATION information{};
+            const std::error_code error =
+                failedUnless(::GetFileInformationByHandle(file, &information));
+            ::CloseHandle(file);
+            named = {{information.dwVolumeSerialNumber,
+                      std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow},
+                     static_cast<std::int64_t>(std::uint64_t{information.nFileSizeHigh} << 32 |
+                                               information.nFileSizeLow)};
+            return error;
+        },
+    .flush = [](NativeHandle file) { return failedUnless(::FlushFileBuffers(file)); },
+    .close = [](NativeHandle file) { return failedUnless(::CloseHandle(file)); },
+};
+
 bool refusesWriting(DWORD error) {
     return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
            error == ERROR_LOCK_VIOLATION || error == ERROR_WRITE_PROTECT;
@@ -69,12 +121,17 @@ RoadError refusalOf(const std::wstring& opened, DWORD error, const std::filesyst
 }
 } // namespace
 
+const SystemCalls& platformCalls() {
+    return WindowsCalls;
+}
+
 std::string displayPath(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return {text.begin(), text.end()};
 }
 
-NativeFile::NativeFile(const std::filesystem::path& file, FileUse use) : path_(file) {
+NativeFile::NativeFile(const std::filesystem::path& file, FileUse use, SystemCalls calls)
+    : calls_(std::move(calls)), path_(file) {
     const std::wstring opened = extendedForm(file);
     const DWORD attributes = ::GetFileAttributesW(opened.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -99,7 +156,7 @@ NativeFile::NativeFile(const std::filesystem::path& file, FileUse use) : path_(f
             writeRefusal_ = refusalOf(opened, error, file);
     }
     if (handle_ == INVALID_HANDLE_VALUE) {
-        handle_ = nullptr;
+        handle_ = NoHandle;
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
             throw RoadError{.kind = ErrorKind::FileNotFound, .file = file};
         throw RoadError{.kind = ErrorKind::CannotOpen,
@@ -108,75 +165,35 @@ NativeFile::NativeFile(const std::filesystem::path& file, FileUse use) : path_(f
     }
     if (::GetFileType(handle_) != FILE_TYPE_DISK) {
         ::CloseHandle(handle_);
-        handle_ = nullptr;
+        handle_ = NoHandle;
         throw RoadError{.kind = ErrorKind::NotARegularFile, .file = file};
     }
     // Without one, only the size tells whether another program changed the file.
     identity_ = identityOf(handle_);
 }
 
-NativeFile::~NativeFile() {
-    close();
-}
-
-std::int64_t NativeFile::size() const {
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(handle_, &size))
-        return 0;
-    return size.QuadPart;
-}
-
-std::error_code NativeFile::readSome(std::int64_t offset, std::span<std::byte> out,
-                                     std::size_t& done) const {
-    OVERLAPPED where = at(offset);
-    DWORD count = 0;
-    const BOOL read = ::ReadFile(handle_, out.data(), chunk(out.size()), &count, &where);
-    done = count;
-    return read || ::GetLastError() == ERROR_HANDLE_EOF ? std::error_code{} : lastError();
-}
-
-std::error_code NativeFile::writeSome(std::int64_t offset, std::span<const std::byte> data,
-                                      std::size_t& done) {
-    OVERLAPPED where = at(offset);
-    DWORD count = 0;
-    const BOOL written = ::WriteFile(handle_, data.data(), chunk(data.size()), &count, &where);
-    done = count;
-    return written ? std::error_code{} : lastError();
-}
-
 std::error_code NativeFile::changedUnder(std::int64_t knownLength, Check check) const {
     // No Windows program can replace, delete or write the file while this handle is open; a
     // program outside Windows' sharing rules can, and a save that shortened the file shows in
     // its size. Whether the path still names it is asked once a run: opening it by path before
-    // every write made a flip under Wine fifteen times its floor.
+    // every write costs a Windows pass far more than the write.
     if (check == Check::Whole) {
-        // Opened for its identity only, sharing everything, so that it conflicts with no
-        // handle.
-        const HANDLE named = ::CreateFileW(extendedForm(path_).c_str(), 0,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (named == INVALID_HANDLE_VALUE) {
-            const DWORD error = ::GetLastError();
-            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        NamedFile named;
+        if (const std::error_code error = calls_.lookUp(path_, named)) {
+            if (error == std::error_code(ERROR_FILE_NOT_FOUND, std::system_category()) ||
+                error == std::error_code(ERROR_PATH_NOT_FOUND, std::system_category()))
                 return ChangedUnderHandle::Replaced;
-            return {static_cast<int>(error), std::system_category()};
+            return error;
         }
-        const std::optional<FileIdentity> identity = identityOf(named);
-        ::CloseHandle(named);
-        if (identity && identity_ && *identity != *identity_)
+        if (identity_ && named.identity != *identity_)
             return ChangedUnderHandle::Replaced;
     }
-    if (size() < knownLength)
+    std::int64_t length = 0;
+    if (const std::error_code error = size(length))
+        return error;
+    if (length < knownLength)
         return ChangedUnderHandle::Shortened;
     return {};
-}
-
-std::error_code NativeFile::close() {
-    if (handle_ == nullptr)
-        return {};
-    const BOOL closed = ::CloseHandle(handle_);
-    handle_ = nullptr;
-    return closed ? std::error_code{} : lastError();
 }
 
 } // namespace quillet

@@ -53,7 +53,11 @@ void RoadFile::passRecords(std::int32_t position, std::int32_t recordSize, std::
         // Every byte the file held at the open must come back.
         readAt(readStart, {records, readSize}, std::min(readEnd, knownLength_) - readStart);
 
-        const std::span<const std::byte> changed = work({records, readSize});
+        std::span<const std::byte> changed = work(readStart, {records, readSize});
+        // Never past the file's end: that would grow the file.
+        if (rewriteEveryBlock_ && readStart < knownLength_)
+            changed = {records,
+                       std::min(readSize, static_cast<std::size_t>(knownLength_ - readStart))};
         // From the first change to the last, within the block: what lies between goes back as
         // it was.
         const std::int64_t changedAt = readStart + (changed.data() - records);

@@ -20,6 +20,9 @@ enum class ErrorKind {
     ReadFailed,
     WriteFailed,
     CloseFailed, // cause
+    SizeFailed,  // cause
+    // The writes are in the file, but the system could not put them on the disk (cause).
+    FlushFailed,
     // Another program changed the file: during a run (cause, a ChangedUnderHandle), or since
     // Quillet read its counts (table, count now, expected as read).
     FileChanged,

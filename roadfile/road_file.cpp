@@ -35,10 +35,11 @@ std::filesystem::path roadFilePath(const std::filesystem::path& folder) {
 }
 
 RoadFile::RoadFile(const RoadLocation& location, FileUse use)
-    : path_(roadFilePath(location.folder)), file_(std::make_unique<NativeFile>(path_, use)),
-      storage_(location.options.storage), use_(use),
+    : path_(roadFilePath(location.folder)),
+      file_(std::make_unique<NativeFile>(path_, use, location.options.calls)), use_(use),
       blockSize_(std::max<std::size_t>(location.options.blockSize, 1)),
-      knownLength_(file_->size()) {
+      rewriteEveryBlock_(location.options.rewriteEveryBlock) {
+    knownLength_ = length();
 }
 
 RoadFile::~RoadFile() = default;
@@ -71,7 +72,7 @@ std::int64_t RoadFile::offsetOf(std::int32_t position) const {
 
 void RoadFile::readAt(std::int64_t offset, std::span<std::byte> out, std::int64_t mustGet) {
     std::size_t got = 0;
-    std::error_code error = fault(Transfer::Read, offset, out.size());
+    std::error_code error;
     for (std::size_t count = 1; !error && count > 0 && got < out.size(); got += count)
         error = file_->readSome(offset + static_cast<std::int64_t>(got), out.subspan(got), count);
     if (error)
@@ -84,7 +85,7 @@ void RoadFile::readAt(std::int64_t offset, std::span<std::byte> out, std::int64_
 void RoadFile::writeAt(std::int64_t offset, std::span<const std::byte> data) {
     requireUnchanged(false);
     std::size_t written = 0;
-    std::error_code error = fault(Transfer::Write, offset, data.size());
+    std::error_code error;
     for (std::size_t count = 0; !error && written < data.size(); written += count) {
         error = file_->writeSome(offset + static_cast<std::int64_t>(written), data.subspan(written),
                                  count);
@@ -92,22 +93,18 @@ void RoadFile::writeAt(std::int64_t offset, std::span<const std::byte> data) {
             error = std::make_error_code(std::errc::no_space_on_device);
     }
     const std::int64_t end = offset + static_cast<std::int64_t>(written);
+    // A write after the pass, such as the speed probe's, leaves the pass's end where it is.
     if (written > 0)
-        doneEnd_ = end;
+        doneEnd_ = std::max(doneEnd_, end);
+    unflushed_ = unflushed_ || written > 0;
     knownLength_ = std::max(knownLength_, end);
     if (error)
         throw failure(ErrorKind::WriteFailed, error, end);
 }
 
-std::error_code RoadFile::fault(Transfer transfer, std::int64_t offset, std::size_t size) const {
-    return storage_ ? storage_(transfer, offset, size) : std::error_code{};
-}
-
 void RoadFile::requireUnchanged(bool wholeCheck) const {
-    std::error_code change = fault(Transfer::Check, 0, 0);
-    if (!change)
-        change = file_->changedUnder(knownLength_, wholeCheck ? NativeFile::Check::Whole
-                                                              : NativeFile::Check::BeforeWrite);
+    const std::error_code change = file_->changedUnder(
+        knownLength_, wholeCheck ? NativeFile::Check::Whole : NativeFile::Check::BeforeWrite);
     if (change)
         raiseChange(change);
 }
@@ -123,7 +120,18 @@ RoadError RoadFile::failure(ErrorKind kind, std::error_code cause, std::int64_t 
 }
 
 std::int64_t RoadFile::length() const {
-    return file_->size();
+    std::int64_t bytes = 0;
+    if (const std::error_code error = file_->size(bytes))
+        throw failure(ErrorKind::SizeFailed, error);
+    return bytes;
+}
+
+void RoadFile::flush() {
+    if (!unflushed_)
+        return;
+    if (const std::error_code error = file_->flush())
+        throw failure(ErrorKind::FlushFailed, error);
+    unflushed_ = false;
 }
 
 void RoadFile::requireWritable() const {
@@ -140,6 +148,7 @@ void RoadFile::close() {
     closed_ = true;
     if (use_ == FileUse::Changing)
         requireUnchanged(true);
+    flush();
     if (const std::error_code error = file_->close())
         throw failure(ErrorKind::CloseFailed, error);
 }

@@ -2,6 +2,7 @@
 
 #include "road_error.h"
 #include "road_layout.h"
+#include "system_calls.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,34 +16,28 @@ namespace quillet {
 
 inline constexpr const char* RoadFileName = "road.bin";
 
-// What a handle asks of the system: a read, a write, or a look at the file by its path (before
-// each write and at the end of a run).
-enum class Transfer { Read, Write, Check };
-
-// Storage that fails, is slow or is changed by another program, for tests: asked before each
-// transfer reaches the system; a non-empty error fails that transfer as the storage would.
-// Empty for the real disk.
-using StorageFault =
-    std::function<std::error_code(Transfer transfer, std::int64_t offset, std::size_t size)>;
-
 struct FileOptions {
     // What a pass reads, works and writes back at a time, between two multiples of it in the
     // file: one call per 4-byte field would be far too slow on a large file. On Linux a block
     // that stays in the processor's cache from the read to the write copies fastest; a Windows
-    // call costs far more (some 45 µs under Wine), and fewer of them pay more than the cache.
+    // call costs far more than a Linux one, and fewer of them pay more than the cache.
 #ifdef _WIN32
     std::size_t blockSize = std::size_t{4} << 20;
 #else
     std::size_t blockSize = std::size_t{512} << 10;
 #endif
-    // The real disk, unless a test stands failing or slow storage in for it.
-    StorageFault storage = {};
+    // The system's calls, unless a test stands failing or slow ones in for them.
+    SystemCalls calls = platformCalls();
+    // After a flush failed: the system may have dropped the writes that did not reach the disk
+    // and yet hold them as written, so every block a pass covers goes back to the file, changed
+    // or not, for the flush at its end to carry to the disk.
+    bool rewriteEveryBlock = false;
 };
 
 // Where "road.bin" lives, and how to open it.
 struct RoadLocation {
     RoadLocation(std::filesystem::path folderPath, FileOptions fileOptions = {})
-        : folder(std::move(folderPath)), options(fileOptions) {}
+        : folder(std::move(folderPath)), options(std::move(fileOptions)) {}
     std::filesystem::path folder;
     FileOptions options;
 };
@@ -64,7 +59,8 @@ class NativeFile;
 // change through a read-only handle is refused before anything is written. Before each write
 // the handle checks that another program has not shortened or replaced the file, and on
 // closing that it still has not; either way it raises FileChanged and writes nothing more.
-// Every error raised after a write says how far the handle's work got (writtenBefore).
+// A handle that wrote closes only once its writes are on the disk. Every error raised after a
+// write says how far the handle's work got (writtenBefore).
 class RoadFile {
 public:
     explicit RoadFile(const RoadLocation& location, FileUse use = FileUse::Changing);
@@ -80,12 +76,13 @@ public:
     // it changed (empty for none), which then go into the file. A record that two blocks share
     // is worked in each, after the first block's part of it went into the file, so each
     // field's new bytes must follow from that field alone.
-    using RecordWork = std::function<std::span<const std::byte>(std::span<std::byte> records)>;
+    using RecordWork = std::function<std::span<const std::byte>(std::int64_t offset,
+                                                                std::span<std::byte> records)>;
     // Runs `work` over `count` records of `recordSize` bytes from `position` on, a block at a
-    // time, and tells `finished` after each block how many records are done. A pass that fails
-    // has done its records up to a point. A read that comes back shorter than the file was at
-    // the open raises FileChanged. Nothing is written, nor refused, for a pass that changes
-    // nothing.
+    // time (`offset` is where the block's first record starts in the file), and tells `finished`
+    // after each block how many records are done. A pass that fails has done its records up to a
+    // point. A read that comes back shorter than the file was at the open raises FileChanged.
+    // Nothing is written, nor refused, for a pass that changes nothing.
     void passRecords(std::int32_t position, std::int32_t recordSize, std::int32_t count,
                      const RecordWork& work, const std::function<void(std::int32_t)>& finished);
 
@@ -94,8 +91,10 @@ public:
 
     // Bytes in the file now.
     std::int64_t length() const;
+    // Returns once every write so far is on the disk (FlushFailed if the system cannot say so).
+    void flush();
     // For a handle that changes the file, first checks that the file is still the one it
-    // opened, no shorter than it was: a run that cannot tell has not succeeded.
+    // opened, no shorter than it was, then flushes: a run that cannot tell has not succeeded.
     void close();
     const std::filesystem::path& path() const { return path_; }
 
@@ -109,14 +108,14 @@ private:
     // FileChanged for what another program did, or the system's error where it could not tell.
     [[noreturn]] void raiseChange(std::error_code change) const;
     RoadError failure(ErrorKind kind, std::error_code cause, std::int64_t at = 0) const;
-    // What the storage a test stands in says of a transfer before it reaches the system.
-    std::error_code fault(Transfer transfer, std::int64_t offset, std::size_t size) const;
 
     std::filesystem::path path_;
     std::unique_ptr<NativeFile> file_;
-    StorageFault storage_;
     FileUse use_;
     std::size_t blockSize_;
+    bool rewriteEveryBlock_;
+    // Whether a write went into the file since the last flush.
+    bool unflushed_ = false;
     // The file's length at the open, and past it where this handle wrote.
     std::int64_t knownLength_ = 0;
     // Every byte the handle's work changed below this offset is in the file.

@@ -97,10 +97,14 @@ void Editor::request(Run operation) {
 void Editor::runOne(const Run& operation) {
     try {
         operation();
+        location_.options.rewriteEveryBlock = false;
     } catch (...) {
         window_.resetProgress();
         const form::Message message =
             failureBeingHandled(loading_ ? form::Moment::StartUp : form::Moment::Click);
+        // What did not reach the disk may still read as written: the next run writes it all.
+        if (message.kind == ErrorKind::FlushFailed)
+            location_.options.rewriteEveryBlock = true;
         // At start-up only a file that may not be changed lets the window show all the same.
         if (loading_ && !(message.kind && refusesWrite(*message.kind)))
             throw;

@@ -61,13 +61,14 @@ const char* tableName(RecordTable table) {
 
 std::string howFarOf(const RunProgress& run) {
     if (run.operation == Operation::SpeedChange)
-        return "The new speed was written to the first " + number(run.done) + " of " +
-               number(run.count) + " primary records and the first " + number(run.secondaryDone) +
-               " of " + number(run.secondaryCount) + " secondary records.";
+        return "The new speed was written to " + number(run.done) + " of " + number(run.count) +
+               " primary records and " + number(run.secondaryDone) + " of " +
+               number(run.secondaryCount) + " secondary records.";
+    const std::string side = run.operation == Operation::LeftHand ? "left-hand" : "right-hand";
+    if (run.done == run.count)
+        return "All " + number(run.count) + " records were converted to " + side + " drive.";
     return "The first " + number(run.done) + " of " + number(run.count) +
-           " records were converted to " +
-           (run.operation == Operation::LeftHand ? "left-hand" : "right-hand") +
-           " drive; the rest were not, or only in part.";
+           " records were converted to " + side + " drive; the rest were not, or only in part.";
 }
 
 const char* const ToTheGamesFolder =
@@ -114,6 +115,17 @@ Message partsOf(const RoadError& error, Moment moment,
     case ErrorKind::CloseFailed:
         return {.happened = "Quillet could not close " + file + ": " + cause + ".",
                 .remedy = again};
+    case ErrorKind::SizeFailed:
+        return {.happened = "Quillet could not tell how long " + file + " is: " + cause + ".",
+                .remedy = startUp ? "Check the disk, then start Quillet again." : again};
+    case ErrorKind::FlushFailed:
+        return {.happened = "Quillet changed " + file +
+                            ", but the system could not put the change on the disk: " + cause +
+                            ". The change may be lost if the computer stops or the disk is "
+                            "removed.",
+                .remedy = std::string("Check the disk, or connect it again, then ") +
+                          (speed ? "click Change again" : "choose the side again") +
+                          " to write the change once more."};
     case ErrorKind::CheckFailed:
         return {.happened = "Quillet could not check that " + file +
                             " is still the file it read: " + cause + ".",

@@ -1,12 +1,11 @@
 // The editor behind both windows, against a stand-in window, on real road.bin files.
 
 #include "editor.h"
-#include "failing_storage.h"
-#include "native_file.h"
 #include "plain_number_text.h"
 #include "progress_throttle.h"
 #include "road_image.h"
 #include "same_bytes.h"
+#include "system_call_faults.h"
 #include "unwritable.h"
 
 #include <gtest/gtest.h>
@@ -195,8 +194,10 @@ enum class Cause {
     None,
     Removed,
     Refused,
-    FailingWrite,     // the second write of the run fails as a failing disk would
-    ChangedDuringRun, // another program changes the file before the second write
+    FailingWrite,      // the second write of the run fails as a failing disk would
+    FailingFlush,      // the disk does not take the run's writes
+    ChangedDuringRun,  // another program shortens the file before the second write
+    ReplacedDuringRun, // another program puts Replacement in its place after the first write
 };
 
 struct RunCase {
@@ -220,34 +221,32 @@ struct RunCase {
     // Then, the cause gone (a removed file put back), this click, and what the file holds.
     std::optional<Action> then = std::nullopt;
     File thenHolds = {};
+    // Whether that click writes every block back, changed or not, and flushes them.
+    bool thenRewrites = false;
 };
 void PrintTo(const RunCase& row, std::ostream* out) {
     *out << row.name;
 }
 
 constexpr File LeftHand{.side = Left};
+// What another program puts in road.bin's place during a run: other counts, the other side.
+constexpr File Replacement{.side = Left, .primary = 8, .count = 8};
 
 // What stands between the row's first click and the file, put in place once the window shows
 // the file, and gone before the row's `then` click.
 class Obstacle {
 public:
-    Obstacle(const RunCase& row, const TempFolder& folder) : row_(row), folder_(folder) {
-        // Found out by the look at the file before the run's second write; the start-up's
-        // conversion looked once, at its end.
-        if (row.cause == Cause::ChangedDuringRun)
-            fault_ = {Transfer::Check, 3, 0, ChangedUnderHandle::Replaced};
-    }
-    // One record a block, so that the second write of a run comes half-way; storage that fails
-    // it for the causes that need one.
+    Obstacle(const RunCase& row, const TempFolder& folder) : row_(row), folder_(folder) {}
+    // One record a block, so that the second write of a run comes half-way; system calls that
+    // fail it, or stand another program in, for the causes that need one.
     FileOptions options() {
-        FileOptions options{static_cast<std::size_t>(format::PrimaryRecordSize)};
-        if (row_.cause == Cause::FailingWrite || row_.cause == Cause::ChangedDuringRun)
-            options.storage = std::ref(fault_);
-        return options;
+        return {static_cast<std::size_t>(format::PrimaryRecordSize),
+                callsWith([this](Call call, std::int64_t, std::size_t) { return answer(call); })};
     }
     // The file as the row has it by the first click; false where this system cannot refuse
     // writes the way the row asks.
     bool putInPlace(const Bytes& bytes) {
+        armed_ = true;
         if (row_.cause == Cause::Refused) {
             refused_ = std::make_unique<RefusedWrites>(row_.refusal, folder_.path(), bytes);
             return refused_->active();
@@ -261,17 +260,60 @@ public:
     std::string whyNot() const { return refused_ ? refused_->whyNot() : ""; }
     // The cause goes: writes are allowed again, a removed file is put back.
     void lift(const Bytes& bytes) {
+        lifted_ = true;
         if (refused_)
             refused_->lift();
         if (row_.cause == Cause::Removed)
             writeBytes(folder_.roadFile(), bytes);
     }
 
+    // What the run after the cause went wrote and flushed.
+    int writesSinceLifted = 0, flushesSinceLifted = 0;
+
 private:
+    std::optional<Answer> answer(Call call) {
+        if (lifted_) {
+            writesSinceLifted += call == Call::Write;
+            flushesSinceLifted += call == Call::Flush;
+            return std::nullopt;
+        }
+        if (!armed_)
+            return std::nullopt;
+        const bool firstWrite = call == Call::Write && ++writes_ == 1;
+        switch (row_.cause) {
+        case Cause::FailingWrite:
+            if (call == Call::Write && writes_ == 2)
+                return Answer{.error = std::make_error_code(std::errc::io_error)};
+            break;
+        case Cause::FailingFlush:
+            if (call == Call::Flush)
+                return Answer{.error = std::make_error_code(std::errc::io_error)};
+            break;
+        case Cause::ChangedDuringRun:
+            // Shorter at the look before the second write.
+            shrinkNext_ = shrinkNext_ || firstWrite;
+            if (shrinkNext_ && (call == Call::Size || call == Call::LookUp)) {
+                shrinkNext_ = false;
+                return Answer{.size = 0};
+            }
+            break;
+        case Cause::ReplacedDuringRun:
+            if (firstWrite) {
+                writeBytes(folder_.path() / "road.new", bytesOf(Replacement));
+                std::filesystem::rename(folder_.path() / "road.new", folder_.roadFile());
+            }
+            break;
+        default:
+            break;
+        }
+        return std::nullopt;
+    }
+
     const RunCase& row_;
     const TempFolder& folder_;
-    FailingTransfer fault_{Transfer::Write, 2};
     std::unique_ptr<RefusedWrites> refused_;
+    bool armed_ = false, lifted_ = false, shrinkNext_ = false;
+    int writes_ = 0;
 };
 
 class EditorRun : public EditorTest, public ::testing::WithParamInterface<RunCase> {
@@ -281,8 +323,11 @@ protected:
             editor->changeSpeed();
         else if (action == Action::Close)
             EXPECT_FALSE(editor->mayClose());
-        else
+        else {
+            // The toolkit moves the selection with the click, before the editor hears of it.
+            window.shown = action == Action::ChooseLeft ? Left : Right;
             editor->chooseSide(action == Action::ChooseLeft ? Left : Right);
+        }
     }
     // The clicks after the first arrive once its run has reported a record.
     void clickDuringTheRun(const std::vector<Action>& clicks) {
@@ -312,6 +357,10 @@ protected:
 
 TEST_P(EditorRun, WritesOrSaysWhyNot) {
     const RunCase& row = GetParam();
+#ifdef _WIN32
+    if (row.cause == Cause::ReplacedDuringRun)
+        GTEST_SKIP() << "Windows keeps another program from replacing the file during a run";
+#endif
     Obstacle obstacle(row, folder);
     writeBytes(folder.roadFile(), bytesOf({}));
     make(obstacle.options());
@@ -347,6 +396,10 @@ TEST_P(EditorRun, WritesOrSaysWhyNot) {
     EXPECT_EQ(window.told.size(), row.told ? 1u : 0u);
     EXPECT_TRUE(sameBytes(onDisk(), bytesOf(row.thenHolds)));
     EXPECT_EQ(window.shown, row.thenHolds.side);
+    if (row.thenRewrites) {
+        EXPECT_GE(obstacle.writesSinceLifted, bytesOf(row.thenHolds).size() / 236 - 1);
+        EXPECT_EQ(obstacle.flushesSinceLifted, 1);
+    }
 }
 
 using enum Action;
@@ -383,6 +436,17 @@ INSTANTIATE_TEST_SUITE_P(
             .thenHolds = LeftHand},
         RunCase{.name = "FailedWriteSideShown", .cause = FailingWrite, .clicks = {ChooseLeft},
             .holds = std::nullopt, .told = WriteFailed, .then = ChooseRight},
+        // The disk did not take the writes: no beep, and the next run writes every block again,
+        // though the file already reads as converted, for its flush to carry to the disk.
+        RunCase{.name = "FailedFlushChosenAgain", .cause = FailingFlush, .clicks = {ChooseLeft},
+            .holds = LeftHand, .told = FlushFailed, .then = ChooseLeft, .thenHolds = LeftHand,
+            .thenRewrites = true},
+        // Another program put another file in its place during a conversion: Quillet stops,
+        // shows that file's side and writes the speed at its counts.
+        RunCase{.name = "ReplacedDuringAConversionThenChange", .cause = ReplacedDuringRun,
+            .typed = "120", .clicks = {ChooseLeft}, .holds = Replacement, .shown = Left,
+            .told = FileChanged, .then = Change,
+            .thenHolds = {.side = Left, .primary = 8, .kmh = 120, .count = 8}},
         // Another program changed the file during a run: Quillet stops, reads it again, and the
         // side chosen again converts the file as it is now.
         RunCase{.name = "ChangedDuringAConversion", .cause = ChangedDuringRun,
@@ -413,6 +477,8 @@ INSTANTIATE_TEST_SUITE_P(
             .shown = Left, .beeps = 3},
         RunCase{.name = "CloseDuringARun", .clicks = {ChooseLeft, Close}, .holds = LeftHand,
             .shown = Left, .beeps = 1},
+        RunCase{.name = "ClickAfterACloseDuringARun", .clicks = {ChooseLeft, Close, ChooseRight},
+            .holds = LeftHand, .shown = Left, .beeps = 1},
         // A file that may not be changed: nothing is written, and once the cause is gone the same
         // button works.
         RunCase{.name = "ConvertImmutable", .cause = Refused, .refusal = Refusal::Immutable,

@@ -19,7 +19,19 @@ using enum ErrorKind;
 const std::filesystem::path File = std::filesystem::path("games") / "KESTREL" / "road.bin";
 const std::error_code Failing = std::make_error_code(std::errc::io_error);
 const RunProgress LeftHandRun{RunProgress::Operation::LeftHand, 17, 40};
-const RunProgress SpeedRun{RunProgress::Operation::SpeedChange, 40, 40, 3, 9};
+const RunProgress SpeedRun{RunProgress::Operation::SpeedChange, 39, 40, 3, 9};
+const RunProgress WholeLeftHandRun{RunProgress::Operation::LeftHand, 40, 40};
+
+std::vector<std::int64_t> numbersIn(const std::string& text) {
+    std::vector<std::int64_t> numbers;
+    for (std::size_t at = text.find_first_of("0123456789"); at != std::string::npos;
+         at = text.find_first_of("0123456789", at)) {
+        const std::size_t end = text.find_first_not_of("0123456789", at);
+        numbers.push_back(std::stoll(text.substr(at, end - at)));
+        at = end;
+    }
+    return numbers;
+}
 
 struct MessageCase {
     const char* name;
@@ -44,13 +56,14 @@ TEST_P(Messages, NameTheFileTheRemedyAndHowFar) {
         EXPECT_NE(message.happened.find(displayPath(File)), std::string::npos) << text;
     }
     if (row.error.run) {
-        for (const std::int64_t fact : {row.error.run->done, row.error.run->count})
-            EXPECT_NE(message.howFar.find(std::to_string(fact)), std::string::npos) << text;
-    }
-    if (row.error.run && row.error.run->operation == RunProgress::Operation::SpeedChange) {
-        for (const std::int64_t fact :
-             {row.error.run->secondaryDone, row.error.run->secondaryCount})
-            EXPECT_NE(message.howFar.find(std::to_string(fact)), std::string::npos) << text;
+        // Each number in its place: done, then of how many; primary, then secondary.
+        const RunProgress& run = *row.error.run;
+        std::vector<std::int64_t> expected{run.done, run.count};
+        if (run.operation == RunProgress::Operation::SpeedChange)
+            expected.insert(expected.end(), {run.secondaryDone, run.secondaryCount});
+        else if (run.done == run.count)
+            expected = {run.count};
+        EXPECT_EQ(numbersIn(message.howFar), expected) << text;
     }
     EXPECT_EQ(message.closes, row.moment == Moment::StartUp && !refusesWrite(row.error.kind));
     EXPECT_NE(text.find(message.remedy), std::string::npos);
@@ -68,6 +81,9 @@ const MessageCase Cases[] = {
     {"ReadFailedInARun", {.kind = ReadFailed, .file = File, .cause = Failing, .at = 4096, .run = LeftHandRun}},
     {"WriteFailedInARun", {.kind = WriteFailed, .file = File, .cause = Failing, .at = 4096, .run = SpeedRun}},
     {"CloseFailed", {.kind = CloseFailed, .file = File, .cause = Failing, .run = LeftHandRun}},
+    {"SizeFailedAtStartUp", {.kind = SizeFailed, .file = File, .cause = Failing}, Moment::StartUp},
+    {"FlushFailedAfterAConversion", {.kind = FlushFailed, .file = File, .cause = Failing, .run = WholeLeftHandRun}},
+    {"FlushFailedBeforeTheSpeedProbe", {.kind = FlushFailed, .file = File, .cause = Failing, .run = SpeedRun}},
     {"ShortenedDuringARun", {.kind = FileChanged, .file = File, .cause = ChangedUnderHandle::Shortened, .run = LeftHandRun}},
     {"ReplacedDuringARun", {.kind = FileChanged, .file = File, .cause = ChangedUnderHandle::Replaced, .run = SpeedRun}},
     {"CountsChanged", {.kind = CountsChanged, .file = File, .table = RecordTable::Secondary, .count = 8, .expected = 4}},

@@ -6,7 +6,9 @@
 #include "road_file.h"
 #include "same_bytes.h"
 #include "side_conversion.h"
+#include "system_call_faults.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,5 +56,22 @@ public:
     std::string speedText;
     int beeps = 0;
 };
+
+// Logs the writes, flushes and closes a handle makes into `events`.
+inline Decide logCalls(std::vector<std::string>& events) {
+    return [&events](Call call, std::int64_t, std::size_t) -> std::optional<Answer> {
+        if (call == Call::Write || call == Call::Flush || call == Call::Close)
+            events.push_back(call == Call::Write   ? "write"
+                             : call == Call::Flush ? "flush"
+                                                   : "close");
+        return std::nullopt;
+    };
+}
+
+// `events` with each run of one event as one.
+inline std::vector<std::string> merged(std::vector<std::string> events) {
+    events.erase(std::unique(events.begin(), events.end()), events.end());
+    return events;
+}
 
 } // namespace quillet::testing

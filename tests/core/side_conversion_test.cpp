@@ -4,6 +4,7 @@
 #include "road_image.h"
 #include "road_layout.h"
 #include "side_conversion.h"
+#include "system_call_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,12 @@ using namespace quillet::testing;
 
 struct ConversionTest : ::testing::Test {
     void convert(DriveSide target, std::size_t blockSize = FileOptions{}.blockSize) {
-        const RoadLocation location{folder.path(), {blockSize}};
-        const auto beep = [this] { ++beeps; };
+        const RoadLocation location{folder.path(), {blockSize, callsWith(logCalls(events))}};
+        const auto beep = [this] {
+            ++beeps;
+            events.push_back("beep");
+        };
+        events.clear();
         if (target == DriveSide::Left)
             ConvertToLeftHand(location, progress, beep);
         else
@@ -27,6 +32,7 @@ struct ConversionTest : ::testing::Test {
     TempFolder folder;
     RecordingProgress progress;
     int beeps = 0;
+    std::vector<std::string> events;
 };
 
 const float NaN = std::numeric_limits<float>::quiet_NaN();
@@ -81,8 +87,14 @@ public:
             const bool flip = param.target == DriveSide::Left ? value > 0 : value < 0;
             return flip ? -value : value;
         };
+        const bool changed = !sameBytes(buildRoad(shape), buildRoad(expected));
         EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), buildRoad(expected)));
         EXPECT_EQ(beeps, 1);
+        // On the disk before the beep; nothing to flush where nothing was written.
+        using Events = std::vector<std::string>;
+        const Events durable =
+            changed ? Events{"write", "flush", "close", "beep"} : Events{"close", "beep"};
+        EXPECT_EQ(merged(events), durable);
 
         std::vector<ProgressCall> calls = {{ProgressCall::Max, float(param.primaryCount - 1)},
                                            {ProgressCall::Value, 0}};
@@ -95,6 +107,7 @@ public:
         const Bytes once = readBytes(folder.roadFile());
         convert(param.target, param.blockSize);
         EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), once));
+        EXPECT_EQ(merged(events), (Events{"close", "beep"}));
     }
 };
 
@@ -240,8 +253,10 @@ TEST_P(TruncatedConversion, ConvertsWhatIsThereAndKeepsTheLength) {
     EXPECT_EQ(beeps, 1);
 }
 
-// Cut inside record 1's first side field, between records, and inside record 2's last one.
-INSTANTIATE_TEST_SUITE_P(Lengths, TruncatedConversion, ::testing::Values(8, 298, 480, 714, 718),
+// Cut inside record 1's first side field, between records, inside record 2's last one and
+// just after it.
+INSTANTIATE_TEST_SUITE_P(Lengths, TruncatedConversion,
+                         ::testing::Values(8, 298, 480, 714, 716, 718),
                          [](const auto& row) { return "Bytes" + std::to_string(row.param); });
 
 // A file all on the right-hand side but for one field of its last record, each of the sixteen

@@ -5,6 +5,7 @@
 #include "road_layout.h"
 #include "speed_change.h"
 #include "startup_reading.h"
+#include "system_call_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,10 @@ struct SpeedTest : ::testing::Test {
     EditorState start() { return readStartupState({folder.path()}, view, numbers); }
     void change(const EditorState& state, const std::string& text) {
         view.speedText = text;
-        changeSpeed({folder.path()}, state, view, numbers, progress);
+        changeSpeed({folder.path(), {.calls = callsWith(logCalls(events))}}, state, view, numbers,
+                    progress);
     }
+    std::vector<std::string> events;
     TempFolder folder;
     FakeView view{{folder.path()}};
     PlainNumberText numbers;
@@ -38,6 +41,7 @@ struct SpeedCase {
     std::int32_t secondaryCount;
     std::string typed;
     float stored;
+    std::size_t trailingBytes = 16;
 };
 void PrintTo(const SpeedCase& row, std::ostream* out) {
     *out << row.name;
@@ -47,7 +51,8 @@ class SpeedChange : public SpeedTest, public ::testing::WithParamInterface<Speed
 
 TEST_P(SpeedChange, WritesTheSpeedIntoEveryRecordAndNothingElse) {
     const auto& param = GetParam();
-    const RoadShape before = shape(param.primaryCount, param.secondaryCount);
+    RoadShape before = shape(param.primaryCount, param.secondaryCount);
+    before.trailingBytes = param.trailingBytes;
     writeBytes(folder.roadFile(), buildRoad(before));
     const EditorState state = start();
 
@@ -65,6 +70,14 @@ TEST_P(SpeedChange, WritesTheSpeedIntoEveryRecordAndNothingElse) {
     EXPECT_EQ(progress.calls, calls);
     EXPECT_EQ(view.beeps, 0);
     EXPECT_EQ(view.speedText, param.typed);
+    // On the disk before the bar drops back; the speed probe's field last, after the rest are.
+    using Events = std::vector<std::string>;
+    const bool writes = param.primaryCount + param.secondaryCount > 0;
+    const Events durable = param.primaryCount > 3
+                               ? Events{"write", "flush", "write", "flush", "close"}
+                           : writes ? Events{"write", "flush", "close"}
+                                    : Events{"close"};
+    EXPECT_EQ(merged(events), durable);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeedCase{"Padded", 4, 1, " 90 ", static_cast<float>(90 / 2.9)},
                       SpeedCase{"NoPrimary", 0, 3, "60", static_cast<float>(60 / 2.9)},
                       SpeedCase{"NoSecondary", 2, 0, "60", static_cast<float>(60 / 2.9)},
-                      SpeedCase{"Empty", 0, 0, "5", static_cast<float>(5 / 2.9)}),
+                      SpeedCase{"Empty", 0, 0, "5", static_cast<float>(5 / 2.9)},
+                      SpeedCase{"NothingAfterTheLastRecord", 5, 2, "70",
+                                static_cast<float>(70 / 2.9), 0}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SpeedTest, WritesGoToTheSpeedOfEachRecordInOrder) {

@@ -1,5 +1,5 @@
 #include "classic_style.h"
-#include "failing_storage.h"
+#include "system_call_faults.h"
 #include "form1.h"
 #include "road_image.h"
 #include "road_layout.h"
@@ -290,7 +290,7 @@ private slots:
         RoadShape big = shapeFor(DriveSide::Right);
         big.primaryCount = 20'000;
         writeBytes(folder->roadFile(), buildRoad(big));
-        makeForm({4096, slowStorage()});
+        makeForm({4096, slowCalls()});
         QVERIFY(form->Form_Load());
         form->show();
         beeps = 0;

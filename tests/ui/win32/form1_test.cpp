@@ -2,7 +2,7 @@
 // window's tests use.
 
 #include "dpi.h"
-#include "failing_storage.h"
+#include "system_call_faults.h"
 #include "program.h"
 #include "road_image.h"
 #include "road_layout.h"
@@ -484,7 +484,7 @@ TEST_P(Win32Busy, InputDuringARunWaitsForItsEnd) {
     RoadShape big = shapeFor(DriveSide::Right);
     big.primaryCount = 20'000;
     writeBytes(roadFile(), buildRoad(big));
-    makeForm({4096, slowStorage()});
+    makeForm({4096, slowCalls()});
     ASSERT_TRUE(form->Form_Load());
     form->show();
     beeps = 0;
