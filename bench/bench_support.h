@@ -70,19 +70,19 @@ inline PairTimes timePair(const std::function<void()>& measured,
 }
 
 // The floor's fastest shape on `file`, found once a file and kind of pass.
-inline FloorShape floorShapeFor(const std::filesystem::path& file, bool writeBack) {
-    static std::map<std::pair<std::filesystem::path, bool>, FloorShape> chosen;
-    auto [entry, added] = chosen.try_emplace({file, writeBack}, FloorShape{});
+inline FloorShape floorShapeFor(const std::filesystem::path& file, FloorPass pass) {
+    static std::map<std::pair<std::filesystem::path, FloorPass>, FloorShape> chosen;
+    auto [entry, added] = chosen.try_emplace({file, pass}, FloorShape{});
     if (added)
-        entry->second = fastestFloor(file, writeBack).shape;
+        entry->second = fastestFloor(file, pass).shape;
     return entry->second;
 }
 
 // The floor pass to pair with a pass over `file`, in its fastest shape.
-inline std::function<void()> floorOf(const std::filesystem::path& file, bool writeBack) {
-    const FloorShape shape = floorShapeFor(file, writeBack);
-    return [file, writeBack, shape] {
-        volatile std::uint64_t kept = floorPass(file, writeBack, shape);
+inline std::function<void()> floorOf(const std::filesystem::path& file, FloorPass pass) {
+    const FloorShape shape = floorShapeFor(file, pass);
+    return [file, pass, shape] {
+        volatile std::uint64_t kept = floorPass(file, pass, shape);
         (void)kept;
     };
 }

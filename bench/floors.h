@@ -1,7 +1,8 @@
 #pragma once
 
-// The machine's own floors for a pass over a file: one raw read of every block, and one that
-// also writes every block back as it was. Plain system calls into a page-aligned buffer, and
+// The machine's own floors for a pass over a file: one raw read of every block, one that also
+// writes every block back as it was, and its durable twin, which then flushes the file to the
+// disk as a pass that wrote does. Plain system calls into a page-aligned buffer, and
 // nothing of Quillet's, so that a floor cannot be slowed by what it judges. A floor is the
 // fastest such pass on one thread, as Quillet's passes run, at any block size: the size that
 // pays differs from machine to machine, since a system call costs more on some.
@@ -36,6 +37,9 @@ inline constexpr std::array<std::size_t, 6> FloorBlockSizes = {
     std::size_t{1} << 21, std::size_t{1} << 22, std::size_t{1} << 23};
 inline constexpr std::size_t FloorAlignment = 4096;
 
+// What a floor pass does to each block.
+enum class FloorPass { Read, WriteBack, DurableWriteBack };
+
 // How a floor pass goes: its block size.
 struct FloorShape {
     std::size_t blockSize;
@@ -43,8 +47,9 @@ struct FloorShape {
 
 // One pass of `shape`'s over the file; returns a byte of what was read, so that the compiler
 // keeps the reads.
-inline std::uint64_t floorPass(const std::filesystem::path& file, bool writeBack,
+inline std::uint64_t floorPass(const std::filesystem::path& file, FloorPass pass,
                                FloorShape shape) {
+    const bool writeBack = pass != FloorPass::Read;
     static std::byte* const block = static_cast<std::byte*>(
         ::operator new (FloorBlockSizes.back(), std::align_val_t{FloorAlignment}));
     const std::size_t blockSize = std::min(shape.blockSize, FloorBlockSizes.back());
@@ -71,6 +76,8 @@ inline std::uint64_t floorPass(const std::filesystem::path& file, bool writeBack
         if (got < blockSize)
             break;
     }
+    if (pass == FloorPass::DurableWriteBack)
+        ::FlushFileBuffers(handle);
     ::CloseHandle(handle);
 #else
     const int descriptor = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
@@ -87,6 +94,8 @@ inline std::uint64_t floorPass(const std::filesystem::path& file, bool writeBack
         if (static_cast<std::size_t>(got) < blockSize)
             break;
     }
+    if (pass == FloorPass::DurableWriteBack)
+        ::fdatasync(descriptor);
     ::close(descriptor);
 #endif
     return sum;
@@ -99,7 +108,7 @@ struct Floor {
 
 // The shape whose passes are fastest on this file, from `rounds` passes of each taken in turns,
 // so that every shape sees the same machine; `beforeEach` runs untimed before each pass.
-inline Floor fastestFloor(const std::filesystem::path& file, bool writeBack, int rounds = 5,
+inline Floor fastestFloor(const std::filesystem::path& file, FloorPass pass, int rounds = 5,
                           const std::function<void()>& beforeEach = {}) {
     std::vector<Floor> floors;
     for (const std::size_t size : FloorBlockSizes)
@@ -110,7 +119,7 @@ inline Floor fastestFloor(const std::filesystem::path& file, bool writeBack, int
             if (beforeEach)
                 beforeEach();
             const auto start = std::chrono::steady_clock::now();
-            kept = kept + floorPass(file, writeBack, floor.shape);
+            kept = kept + floorPass(file, pass, floor.shape);
             floor.seconds = std::min(
                 floor.seconds,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -68,21 +68,23 @@ void measure(std::int32_t records) {
     PlainNumberText numbers;
     const EditorState state = readStartupState(location, view, numbers);
     const auto right = [&] { ConvertToRightHand(location, progress, [] {}); };
-    const auto report = [&](const char* name, bool writeBack, const Ratio& result) {
-        const bench::FloorShape shape = bench::floorShapeFor(folder.roadFile(), writeBack);
+    const auto report = [&](const char* name, bench::FloorPass pass, const Ratio& result) {
+        const bench::FloorShape shape = bench::floorShapeFor(folder.roadFile(), pass);
         std::printf(
             "  %-13s %5.2fx   about %8.2f ms; floor %8.2f ms %6.1f GB/s in %4zu KiB blocks\n", name,
             result.ratio, result.ratio * result.fastestFloor * 1e3, result.fastestFloor * 1e3,
             bytes / result.fastestFloor / 1e9, shape.blockSize >> 10);
     };
     std::printf("%d records (%.0f MB):\n", records, bytes / 1e6);
-    report("walk", false, inPairs(right, bench::floorOf(folder.roadFile(), false), {}));
-    report("flip", true,
+    using enum bench::FloorPass;
+    report("walk", Read, inPairs(right, bench::floorOf(folder.roadFile(), Read), {}));
+    // A pass that writes flushes at its end: its floor does too.
+    report("flip", DurableWriteBack,
            inPairs([&] { ConvertToLeftHand(location, progress, [] {}); },
-                   bench::floorOf(folder.roadFile(), true), right));
-    report("speed change", true,
+                   bench::floorOf(folder.roadFile(), DurableWriteBack), right));
+    report("speed change", DurableWriteBack,
            inPairs([&] { changeSpeed(location, state, view, numbers, progress); },
-                   bench::floorOf(folder.roadFile(), true), {}));
+                   bench::floorOf(folder.roadFile(), DurableWriteBack), {}));
 }
 
 // Writes what is dirty to the disk and drops the page cache; false where this process may not.
@@ -108,6 +110,8 @@ void measureCold(std::int32_t records) {
     const auto bytes = static_cast<double>(std::filesystem::file_size(folder.roadFile()));
     const RoadLocation location{folder.path()};
     bench::NullProgress progress;
+    bench::SpeedBox view;
+    PlainNumberText numbers;
     const auto right = [&] { ConvertToRightHand(location, progress, [] {}); };
     const auto left = [&] { ConvertToLeftHand(location, progress, [] {}); };
     const auto coldSeconds = [](const std::function<void()>& run) {
@@ -115,15 +119,15 @@ void measureCold(std::int32_t records) {
         return bench::secondsOf(run);
     };
     std::printf("%d records (%.0f MB), from a cold cache:\n", records, bytes / 1e6);
-    const auto report = [&](const char* name, bool writeBack, const std::function<void()>& pass,
-                            const std::function<void()>& undo) {
+    const auto report = [&](const char* name, bench::FloorPass floorPass,
+                            const std::function<void()>& pass, const std::function<void()>& undo) {
         double fastestPass = 1e9;
         bench::Floor fastest{{0}, 1e9};
         for (int round = 0; round < Rounds; ++round)
             for (const std::size_t size : bench::FloorBlockSizes) {
                 const double floor = coldSeconds([&] {
                     volatile std::uint64_t kept =
-                        bench::floorPass(folder.roadFile(), writeBack, {size});
+                        bench::floorPass(folder.roadFile(), floorPass, {size});
                     (void)kept;
                 });
                 if (floor < fastest.seconds)
@@ -136,8 +140,11 @@ void measureCold(std::int32_t records) {
                     name, fastestPass / fastest.seconds, fastestPass * 1e3, fastest.seconds * 1e3,
                     bytes / fastest.seconds / 1e9, fastest.shape.blockSize >> 10);
     };
-    report("walk", false, right, {});
-    report("flip", true, left, right);
+    report("walk", bench::FloorPass::Read, right, {});
+    report("flip", bench::FloorPass::DurableWriteBack, left, right);
+    const EditorState state = readStartupState(location, view, numbers);
+    report("speed change", bench::FloorPass::DurableWriteBack,
+           [&] { changeSpeed(location, state, view, numbers, progress); }, {});
 }
 
 } // namespace

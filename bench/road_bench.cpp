@@ -54,27 +54,31 @@ void setBytes(benchmark::State& state, std::int32_t records) {
 }
 
 // The shape of the floor on `file`, beside its result.
-void countFloorShape(benchmark::State& state, const std::filesystem::path& file, bool writeBack) {
-    const bench::FloorShape shape = bench::floorShapeFor(file, writeBack);
+void countFloorShape(benchmark::State& state, const std::filesystem::path& file,
+                     bench::FloorPass pass) {
+    const bench::FloorShape shape = bench::floorShapeFor(file, pass);
     state.counters["block_kib"] = static_cast<double>(shape.blockSize >> 10);
 }
 
-// The floors: the file read once, and every block read and written back, in the shape
-// fastest for each here.
-template <bool writeBack> void Floor(benchmark::State& state) {
+// The floors: the file read once, every block read and written back, and that flushed to the
+// disk, in the shape fastest for each here.
+template <bench::FloorPass pass> void Floor(benchmark::State& state) {
     const auto records = static_cast<std::int32_t>(state.range(0));
     const auto& folder = roadFolder(records);
-    const std::function<void()> floor = bench::floorOf(folder.roadFile(), writeBack);
+    const std::function<void()> floor = bench::floorOf(folder.roadFile(), pass);
     for (auto _ : state)
         floor();
     setBytes(state, records);
-    countFloorShape(state, folder.roadFile(), writeBack);
+    countFloorShape(state, folder.roadFile(), pass);
 }
 void ReadFloor(benchmark::State& state) {
-    Floor<false>(state);
+    Floor<bench::FloorPass::Read>(state);
 }
 void ReadWriteBackFloor(benchmark::State& state) {
-    Floor<true>(state);
+    Floor<bench::FloorPass::WriteBack>(state);
+}
+void DurableWriteBackFloor(benchmark::State& state) {
+    Floor<bench::FloorPass::DurableWriteBack>(state);
 }
 
 void StartupReading(benchmark::State& state) {
@@ -177,13 +181,13 @@ void SpeedChangePastTheMaximum(benchmark::State& state) {
 
 // An operation against its floor on the same file, in pairs. The counter is the fastest
 // operation over the fastest floor.
-void againstFloor(benchmark::State& state, bool writeBack, const std::function<void()>& operation,
-                  const std::function<void()>& undo = {}) {
+void againstFloor(benchmark::State& state, bench::FloorPass pass,
+                  const std::function<void()>& operation, const std::function<void()>& undo = {}) {
     const auto& folder = roadFolder(static_cast<std::int32_t>(state.range(0)));
     const auto [fastest, floor] =
-        inPairs(state, operation, bench::floorOf(folder.roadFile(), writeBack), undo);
+        inPairs(state, operation, bench::floorOf(folder.roadFile(), pass), undo);
     state.counters["floor_ratio"] = fastest / floor;
-    countFloorShape(state, folder.roadFile(), writeBack);
+    countFloorShape(state, folder.roadFile(), pass);
     state.counters["floor_ms"] = floor * 1e3;
     state.counters["file_bytes"] =
         static_cast<double>(std::filesystem::file_size(folder.roadFile()));
@@ -195,22 +199,24 @@ RoadLocation locationOf(const benchmark::State& state) {
 
 void WalkAgainstReadFloor(benchmark::State& state) {
     NullProgress progress;
-    againstFloor(state, false, [&] { ConvertToRightHand(locationOf(state), progress, [] {}); });
+    againstFloor(state, bench::FloorPass::Read,
+                 [&] { ConvertToRightHand(locationOf(state), progress, [] {}); });
 }
 
-void FlipAgainstWriteBackFloor(benchmark::State& state) {
+void FlipAgainstDurableFloor(benchmark::State& state) {
     NullProgress progress;
     againstFloor(
-        state, true, [&] { ConvertToLeftHand(locationOf(state), progress, [] {}); },
+        state, bench::FloorPass::DurableWriteBack,
+        [&] { ConvertToLeftHand(locationOf(state), progress, [] {}); },
         [&] { ConvertToRightHand(locationOf(state), progress, [] {}); });
 }
 
-void SpeedChangeAgainstWriteBackFloor(benchmark::State& state) {
+void SpeedChangeAgainstDurableFloor(benchmark::State& state) {
     NullProgress progress;
     NullView view;
     PlainNumberText numbers;
     const EditorState editor = readStartupState(locationOf(state), view, numbers);
-    againstFloor(state, true,
+    againstFloor(state, bench::FloorPass::DurableWriteBack,
                  [&] { changeSpeed(locationOf(state), editor, view, numbers, progress); });
 }
 
@@ -219,14 +225,16 @@ void SpeedChangeAgainstWriteBackFloor(benchmark::State& state) {
 void WindowWalkAgainstReadFloor(benchmark::State& state) {
     WindowBar bar;
     quillet::ui::WindowProgress progress(bar.bar);
-    againstFloor(state, false, [&] { ConvertToRightHand(locationOf(state), progress, [] {}); });
+    againstFloor(state, bench::FloorPass::Read,
+                 [&] { ConvertToRightHand(locationOf(state), progress, [] {}); });
 }
 
-void WindowFlipAgainstWriteBackFloor(benchmark::State& state) {
+void WindowFlipAgainstDurableFloor(benchmark::State& state) {
     WindowBar bar;
     quillet::ui::WindowProgress progress(bar.bar);
     againstFloor(
-        state, true, [&] { ConvertToLeftHand(locationOf(state), progress, [] {}); },
+        state, bench::FloorPass::DurableWriteBack,
+        [&] { ConvertToLeftHand(locationOf(state), progress, [] {}); },
         [&] { ConvertToRightHand(locationOf(state), progress, [] {}); });
 }
 #endif
@@ -245,17 +253,18 @@ void sizes(benchmark::internal::Benchmark* bench) {
 
 // Enough pairs at every size for a steady median: at the default time a large file gets one.
 BENCHMARK(WalkAgainstReadFloor)->Apply(sizes)->UseManualTime()->MinTime(2);
-BENCHMARK(FlipAgainstWriteBackFloor)->Apply(sizes)->UseManualTime()->MinTime(2);
-BENCHMARK(SpeedChangeAgainstWriteBackFloor)->Apply(sizes)->UseManualTime()->MinTime(2);
+BENCHMARK(FlipAgainstDurableFloor)->Apply(sizes)->UseManualTime()->MinTime(2);
+BENCHMARK(SpeedChangeAgainstDurableFloor)->Apply(sizes)->UseManualTime()->MinTime(2);
 #ifdef QUILLET_BENCH_WINDOW
 BENCHMARK(WindowWalkAgainstReadFloor)->Apply(sizes)->UseManualTime()->MinTime(2);
-BENCHMARK(WindowFlipAgainstWriteBackFloor)->Apply(sizes)->UseManualTime()->MinTime(2);
+BENCHMARK(WindowFlipAgainstDurableFloor)->Apply(sizes)->UseManualTime()->MinTime(2);
 BENCHMARK(WindowWalkOverhead)->Apply(sizes)->UseManualTime()->MinTime(2);
 BENCHMARK(WindowFlipOverhead)->Apply(sizes)->UseManualTime()->MinTime(2);
 BENCHMARK(SpeedChangePastTheMaximum)->Apply(sizes);
 #endif
 BENCHMARK(ReadFloor)->Apply(sizes);
 BENCHMARK(ReadWriteBackFloor)->Apply(sizes);
+BENCHMARK(DurableWriteBackFloor)->Apply(sizes);
 BENCHMARK(StartupReading)->Apply(sizes);
 
 // Keeps every result so that the run can end with ratios to its own baseline.
@@ -290,7 +299,8 @@ public:
         ConsoleReporter::Finalize();
         bool floorsShown = false;
         for (const auto& [name, time] : times_)
-            if (name.rfind("ReadFloor", 0) == 0 || name.rfind("ReadWriteBackFloor", 0) == 0) {
+            if (name.find("Floor/") != std::string::npos &&
+                name.find("Against") == std::string::npos) {
                 if (!std::exchange(floorsShown, true))
                     std::printf("\nFloors, fastest of each:\n");
                 std::printf("  %-45s %8.1f ms\n", name.c_str(), time);

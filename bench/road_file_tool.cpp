@@ -3,7 +3,8 @@
 //   road_file_tool make FOLDER RECORDS flip|walk   right-hand probe, the rest left-hand
 //                                                  (flip) or right-hand (walk)
 //   road_file_tool left FOLDER                     ConvertToLeftHand, silent progress
-//   road_file_tool floor FOLDER read|write RUNS    the fastest of RUNS floor passes at the
+//   road_file_tool floor FOLDER read|write|durable RUNS
+//                                                  the fastest of RUNS floor passes at the
 //                                                  fastest block size, in us
 
 #include "floors.h"
@@ -47,13 +48,16 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 5 && std::strcmp(argv[1], "floor") == 0) {
-        const bool writeBack = std::strcmp(argv[3], "write") == 0;
+        const bench::FloorPass pass =
+            std::strcmp(argv[3], "write") == 0     ? bench::FloorPass::WriteBack
+            : std::strcmp(argv[3], "durable") == 0 ? bench::FloorPass::DurableWriteBack
+                                                   : bench::FloorPass::Read;
         // In the shape fastest here, chosen once from passes of its own.
-        const bench::FloorShape shape = bench::fastestFloor(roadFilePath(argv[2]), writeBack).shape;
+        const bench::FloorShape shape = bench::fastestFloor(roadFilePath(argv[2]), pass).shape;
         auto fastest = std::chrono::nanoseconds::max();
         for (int run = 0; run < std::stoi(argv[4]); ++run) {
             const auto start = std::chrono::steady_clock::now();
-            bench::floorPass(roadFilePath(argv[2]), writeBack, shape);
+            bench::floorPass(roadFilePath(argv[2]), pass, shape);
             fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
         }
         std::printf("%lld\n",
@@ -63,7 +67,7 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "usage: %s make FOLDER RECORDS flip|walk | left FOLDER | floor FOLDER "
-                 "read|write RUNS\n",
+                 "read|write|durable RUNS\n",
                  argv[0]);
     return 2;
 }
