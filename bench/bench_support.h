@@ -5,6 +5,7 @@
 
 #include "editor_interfaces.h"
 #include "floors.h"
+#include "null_progress.h"
 #include "road_file.h"
 #include "road_image.h"
 
@@ -18,17 +19,7 @@
 
 namespace quillet::bench {
 
-// Progress that goes nowhere, but is not optimised away.
-class NullProgress final : public ProgressSink {
-public:
-    void SetMax(float) override {}
-    void SetValue(float value) override { last = value; }
-    void setEach(std::int32_t first, std::int32_t end) override {
-        if (first < end)
-            last = static_cast<float>(end - 1);
-    }
-    volatile float last = 0;
-};
+using testing::NullProgress;
 
 // A speed box that holds "90", and buttons that run nothing.
 class SpeedBox final : public EditorView {

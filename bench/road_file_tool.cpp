@@ -8,6 +8,7 @@
 //                                                  fastest block size, in us
 
 #include "floors.h"
+#include "null_progress.h"
 #include "road_image.h"
 #include "side_conversion.h"
 
@@ -16,16 +17,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-namespace {
-
-class SilentProgress final : public quillet::ProgressSink {
-public:
-    void SetMax(float) override {}
-    void SetValue(float) override {}
-};
-
-} // namespace
 
 int main(int argc, char** argv) {
     using namespace quillet;
@@ -43,7 +34,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "left") == 0) {
-        SilentProgress progress;
+        testing::NullProgress progress;
         ConvertToLeftHand(RoadLocation(argv[2]), progress, [] {});
         return 0;
     }

@@ -3,12 +3,14 @@
 // fields an operation owns changes; the file's length never changes; a refused operation
 // changes nothing; a completed one leaves its fields as it promises.
 
+#include "null_progress.h"
 #include "plain_number_text.h"
 #include "road_error.h"
 #include "road_image.h"
 #include "road_layout.h"
 #include "side_conversion.h"
 #include "speed_change.h"
+#include "speed_units.h"
 #include "startup_reading.h"
 
 #include <bit>
@@ -27,12 +29,6 @@ namespace L = quillet::layout;
     std::fprintf(stderr, "property violated: %s\n", property);
     std::abort();
 }
-
-class NullProgress final : public ProgressSink {
-public:
-    void SetMax(float) override {}
-    void SetValue(float) override {}
-};
 
 class RunningView final : public EditorView {
 public:
@@ -108,14 +104,13 @@ bool guarded(const Bytes& before, const std::filesystem::path& file, Operation o
         operation();
         return true;
     } catch (const RoadError& error) {
-        const bool aboutTheSpeedBox =
-            error.kind == ErrorKind::NotANumber || error.kind == ErrorKind::SpeedTooLarge;
-        if (error.file.empty() != aboutTheSpeedBox)
+        if (error.file.empty())
             violated("an error that does not name the file it is about");
-        if (readBytes(file) != before)
-            violated("a refused operation changed the file");
-        return false;
+    } catch (const SpeedTextError&) {
     }
+    if (readBytes(file) != before)
+        violated("a refused operation changed the file");
+    return false;
 }
 
 void convert(const TempFolder& folder, bool left) {

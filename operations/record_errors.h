@@ -11,11 +11,11 @@
 namespace quillet {
 
 inline RoadError tooManyRecords(const RoadFile& file, RecordTable table, std::int64_t count) {
-    return {.kind = ErrorKind::TooManyRecords, .file = file.path(), .table = table, .count = count};
+    return {file.path(), errors::TooManyRecords{table, count}};
 }
 
 inline RoadError negativeRecordCount(const RoadFile& file, std::int32_t count) {
-    return {.kind = ErrorKind::NegativeCount, .file = file.path(), .count = count};
+    return {file.path(), errors::NegativeCount{count}};
 }
 
 // How many records of a table lie wholly below `writtenBefore`, given where the first

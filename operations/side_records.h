@@ -1,7 +1,7 @@
 #pragma once
 
 // The side fields of whole records, tested and flipped 16 bytes at a time. (A second build in
-// 32-byte AVX2 vectors measured within 2 % of this one in a real pass, so there is one.)
+// 32-byte AVX2 vectors was no faster in a real pass, so there is one.)
 
 #include "editor_interfaces.h"
 #include "road_file.h"
@@ -92,8 +92,8 @@ __attribute__((target("avx"))) inline void clearUpperHalves() {
 #endif
 
 // The loops below are 16-byte vector code. Code run before them, a window's painting above
-// all, may leave the upper halves of 32- or 64-byte vector registers in use, and that slowed
-// them by up to 40 % (AMD and Intel alike): cleared, where the processor has them at all.
+// all, may leave the upper halves of 32- or 64-byte vector registers in use, which slows them
+// on AMD and Intel alike: cleared, where the processor has them at all.
 inline void clearVectorUpperHalves() {
 #if defined(__x86_64__) || defined(__i386__)
     static const bool hasAvx = __builtin_cpu_supports("avx");

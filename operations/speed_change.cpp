@@ -39,18 +39,13 @@ std::int64_t lastFieldEnd(const RoadFile& file, const EditorState& state) {
 void requireSameCounts(RoadFile& file, const EditorState& state) {
     const std::int32_t primaryNow = file.ReadInt32(layout::PrimaryCountPosition);
     if (primaryNow != state.PrimaryCount)
-        throw RoadError{.kind = ErrorKind::CountsChanged,
-                        .file = file.path(),
-                        .count = primaryNow,
-                        .expected = state.PrimaryCount};
+        throw RoadError{file.path(), errors::CountsChanged{RecordTable::Primary, primaryNow,
+                                                           state.PrimaryCount}};
     const auto position = layout::secondaryCountPosition(primaryNow);
     const std::int32_t secondaryNow = position ? file.ReadInt32(*position) : state.SecondaryCount;
     if (secondaryNow != state.SecondaryCount)
-        throw RoadError{.kind = ErrorKind::CountsChanged,
-                        .file = file.path(),
-                        .table = RecordTable::Secondary,
-                        .count = secondaryNow,
-                        .expected = state.SecondaryCount};
+        throw RoadError{file.path(), errors::CountsChanged{RecordTable::Secondary, secondaryNow,
+                                                           state.SecondaryCount}};
 }
 
 // Writes `speed` into the speed field of records 0 to count − 1 of one table, `stride`
@@ -115,10 +110,7 @@ std::optional<DriveSide> changeSpeed(const RoadLocation& location, const EditorS
     const std::int64_t length = file.length();
     // Writing past the end would grow the file with records that were never there.
     if (length < needed)
-        throw RoadError{.kind = ErrorKind::FileTooShort,
-                        .file = file.path(),
-                        .expected = needed,
-                        .length = length};
+        throw RoadError{file.path(), errors::FileTooShort{length, needed}};
 
     if (needed > 0)
         file.requireWritable();

@@ -1,5 +1,4 @@
 #include "speed_units.h"
-#include "road_error.h"
 #include "road_layout.h"
 
 #include <cmath>
@@ -27,10 +26,10 @@ float storedSpeedFromText(const std::string& text, const NumberText& numbers) {
     const std::optional<double> kmh = numbers.toNumber(text);
     // "nan" and "inf" fit the box too; either would wreck every record.
     if (!kmh || !std::isfinite(*kmh))
-        throw RoadError{.kind = ErrorKind::NotANumber, .text = text};
+        throw SpeedTextError{SpeedTextError::Reason::NotANumber, text};
     const double stored = *kmh / layout::SpeedScale;
     if (std::fabs(stored) > double{std::numeric_limits<float>::max()})
-        throw RoadError{.kind = ErrorKind::SpeedTooLarge, .text = text};
+        throw SpeedTextError{SpeedTextError::Reason::TooLarge, text};
     return static_cast<float>(stored);
 }
 

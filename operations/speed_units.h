@@ -12,8 +12,14 @@ double roundHalfEven(double value);
 // The km/h text shown for a stored speed; empty when the stored value is not a number.
 std::string speedTextFromStored(float storedSpeed, const NumberText& numbers);
 
-// The stored speed for a km/h text. Throws NotANumber when the text is not a finite number,
-// SpeedTooLarge when the result does not fit a float.
+// A speed typed that cannot be stored, and why.
+struct SpeedTextError {
+    enum class Reason { NotANumber, TooLarge } reason;
+    std::string text;
+};
+
+// The stored speed for a km/h text. Throws SpeedTextError when the text is not a finite number,
+// or the result does not fit a float.
 float storedSpeedFromText(const std::string& text, const NumberText& numbers);
 
 } // namespace quillet

@@ -69,19 +69,16 @@ std::string userName(uid_t user) {
 // Why the file can be read but not written.
 RoadError refusalOf(int descriptor, int error, const std::filesystem::path& file) {
     if (error == EROFS)
-        return {.kind = ErrorKind::MediumReadOnly, .file = file};
+        return {file, errors::MediumReadOnly{}};
     if (error == ETXTBSY)
-        return {.kind = ErrorKind::FileInUse, .file = file};
+        return {file, errors::FileInUse{}};
     if (error == EPERM)
-        return {.kind = ErrorKind::FileImmutable, .file = file};
+        return {file, errors::FileImmutable{}};
     struct stat status {};
     ::fstat(descriptor, &status);
     if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return {.kind = ErrorKind::FileReadOnly, .file = file};
-    return {.kind = ErrorKind::WriteDenied,
-            .file = file,
-            .owner = userName(status.st_uid),
-            .user = userName(::geteuid())};
+        return {file, errors::FileReadOnly{}};
+    return {file, errors::WriteDenied{userName(status.st_uid), userName(::geteuid())}};
 }
 } // namespace
 
@@ -108,18 +105,16 @@ NativeFile::NativeFile(const std::filesystem::path& file, FileUse use, SystemCal
     if (handle_ < 0) {
         handle_ = NoHandle;
         if (writeError == ENOENT)
-            throw RoadError{.kind = ErrorKind::FileNotFound, .file = file};
+            throw RoadError{file, errors::FileNotFound{}};
         if (writeError == EISDIR)
-            throw RoadError{.kind = ErrorKind::IsAFolder, .file = file};
-        throw RoadError{.kind = ErrorKind::CannotOpen,
-                        .file = file,
-                        .cause = {writeError, std::generic_category()}};
+            throw RoadError{file, errors::IsAFolder{}};
+        throw RoadError{file, errors::CannotOpen{{writeError, std::generic_category()}}};
     }
     struct stat status {};
     if (::fstat(handle_, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(handle_);
         handle_ = NoHandle;
-        throw RoadError{.kind = ErrorKind::NotARegularFile, .file = file};
+        throw RoadError{file, errors::NotARegularFile{}};
     }
     ::fcntl(handle_, F_SETFL, ::fcntl(handle_, F_GETFL) & ~O_NONBLOCK);
     // Passes read the file from start to end: the system then reads further ahead, which

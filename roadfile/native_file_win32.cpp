@@ -110,14 +110,14 @@ bool refusesWriting(DWORD error) {
 // Why the file can be read but not written.
 RoadError refusalOf(const std::wstring& opened, DWORD error, const std::filesystem::path& file) {
     if (error == ERROR_WRITE_PROTECT)
-        return {.kind = ErrorKind::MediumReadOnly, .file = file};
+        return {file, errors::MediumReadOnly{}};
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
-        return {.kind = ErrorKind::FileInUse, .file = file};
+        return {file, errors::FileInUse{}};
     const DWORD attributes = ::GetFileAttributesW(opened.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        return {.kind = ErrorKind::FileReadOnly, .file = file};
+        return {file, errors::FileReadOnly{}};
     // Which rights are missing Windows does not say; where Quillet runs, the window knows.
-    return {.kind = ErrorKind::WriteDenied, .file = file};
+    return {file, errors::WriteDenied{}};
 }
 } // namespace
 
@@ -135,7 +135,7 @@ NativeFile::NativeFile(const std::filesystem::path& file, FileUse use, SystemCal
     const std::wstring opened = extendedForm(file);
     const DWORD attributes = ::GetFileAttributesW(opened.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw RoadError{.kind = ErrorKind::IsAFolder, .file = file};
+        throw RoadError{file, errors::IsAFolder{}};
     // A handle that reads shares the file for reading and writing: the start-up reading keeps
     // its handle open while a conversion opens, writes and closes a second one. A handle that
     // changes it shares it for reading only: while it is open, no other program may write,
@@ -158,15 +158,14 @@ NativeFile::NativeFile(const std::filesystem::path& file, FileUse use, SystemCal
     if (handle_ == INVALID_HANDLE_VALUE) {
         handle_ = NoHandle;
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            throw RoadError{.kind = ErrorKind::FileNotFound, .file = file};
-        throw RoadError{.kind = ErrorKind::CannotOpen,
-                        .file = file,
-                        .cause = {static_cast<int>(error), std::system_category()}};
+            throw RoadError{file, errors::FileNotFound{}};
+        throw RoadError{file,
+                        errors::CannotOpen{{static_cast<int>(error), std::system_category()}}};
     }
     if (::GetFileType(handle_) != FILE_TYPE_DISK) {
         ::CloseHandle(handle_);
         handle_ = NoHandle;
-        throw RoadError{.kind = ErrorKind::NotARegularFile, .file = file};
+        throw RoadError{file, errors::NotARegularFile{}};
     }
     // Without one, only the size tells whether another program changed the file.
     identity_ = identityOf(handle_);

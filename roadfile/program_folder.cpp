@@ -18,8 +18,9 @@ std::filesystem::path programFile() {
         const DWORD length =
             ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0)
-            throw RoadError{.kind = ErrorKind::NoProgramFolder,
-                            .cause = {static_cast<int>(::GetLastError()), std::system_category()}};
+            throw RoadError{{},
+                            errors::NoProgramFolder{
+                                {static_cast<int>(::GetLastError()), std::system_category()}}};
         if (length < buffer.size()) {
             buffer.resize(length);
             break;
@@ -29,9 +30,9 @@ std::filesystem::path programFile() {
     return std::filesystem::path(buffer);
 #else
     std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
-        throw RoadError{.kind = ErrorKind::NoProgramFolder, .cause = error};
+        throw RoadError{{}, errors::NoProgramFolder{error}};
     return executable;
 #endif
 }

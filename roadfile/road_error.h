@@ -1,55 +1,39 @@
 #pragma once
 
-// What went wrong, as facts: the editor words them for the player (ui/messages.h).
+// What went wrong with road.bin, as facts: the editor words them for the player (ui/messages.h).
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <variant>
 
 namespace quillet {
 
 enum class ErrorKind {
-    // The file cannot be opened as a road file.
     FileNotFound,
     IsAFolder,
     NotARegularFile,
-    CannotOpen, // cause
-    // A transfer failed: where (at) and the system's cause.
+    CannotOpen,
     ReadFailed,
     WriteFailed,
-    CloseFailed, // cause
-    SizeFailed,  // cause
-    // The writes are in the file, but the system could not put them on the disk (cause).
+    CloseFailed,
+    SizeFailed,
     FlushFailed,
-    // Another program changed the file: during a run (cause, a ChangedUnderHandle), or since
-    // Quillet read its counts (table, count now, expected as read).
+    CheckFailed,
     FileChanged,
     CountsChanged,
-    CheckFailed, // cause: whether it did could not be told
-    // The file is damaged or not a road file.
-    NegativeCount,  // count
-    TooManyRecords, // table, count
-    FileTooShort,   // length, expected: the bytes its records need
-    BadPosition,    // at: the position asked for
-    // The speed box.
-    NotANumber,    // text
-    SpeedTooLarge, // text
-    // The file may be read but not changed: it was opened read-only, and nothing is written.
-    WriteDenied, // owner and user, where the system names them
+    NegativeCount,
+    TooManyRecords,
+    FileTooShort,
+    WriteDenied,
     FileInUse,
     FileReadOnly,
     FileImmutable,
     MediumReadOnly,
-    // Where Quillet itself is cannot be told.
-    NoProgramFolder, // cause
+    NoProgramFolder,
 };
-
-// Whether the error is a refusal to change a file that could still be read.
-constexpr bool refusesWrite(ErrorKind kind) {
-    return kind >= ErrorKind::WriteDenied && kind <= ErrorKind::MediumReadOnly;
-}
 
 // How another program changed the file under an open handle, as the error of the check that
 // found it out.
@@ -59,7 +43,121 @@ const std::error_category& changedUnderHandleCategory();
 
 enum class RecordTable { Primary, Secondary, Both };
 
-// How far a run got before it failed: records done from the first, in each table it writes.
+// Each kind with the facts it carries.
+namespace errors {
+// The file cannot be opened as a road file.
+struct FileNotFound {
+    static constexpr ErrorKind kind = ErrorKind::FileNotFound;
+};
+struct IsAFolder {
+    static constexpr ErrorKind kind = ErrorKind::IsAFolder;
+};
+struct NotARegularFile {
+    static constexpr ErrorKind kind = ErrorKind::NotARegularFile;
+};
+struct CannotOpen {
+    static constexpr ErrorKind kind = ErrorKind::CannotOpen;
+    std::error_code cause;
+};
+// A call on the open file failed, with the system's cause; a transfer says at which byte.
+struct ReadFailed {
+    static constexpr ErrorKind kind = ErrorKind::ReadFailed;
+    std::error_code cause;
+    std::int64_t at;
+};
+struct WriteFailed {
+    static constexpr ErrorKind kind = ErrorKind::WriteFailed;
+    std::error_code cause;
+    std::int64_t at;
+};
+struct CloseFailed {
+    static constexpr ErrorKind kind = ErrorKind::CloseFailed;
+    std::error_code cause;
+};
+struct SizeFailed {
+    static constexpr ErrorKind kind = ErrorKind::SizeFailed;
+    std::error_code cause;
+};
+// The writes are in the file, but the system could not put them on the disk.
+struct FlushFailed {
+    static constexpr ErrorKind kind = ErrorKind::FlushFailed;
+    std::error_code cause;
+};
+// Whether another program changed the file during a run could not be told.
+struct CheckFailed {
+    static constexpr ErrorKind kind = ErrorKind::CheckFailed;
+    std::error_code cause;
+};
+// Another program changed the file during a run.
+struct FileChanged {
+    static constexpr ErrorKind kind = ErrorKind::FileChanged;
+    ChangedUnderHandle how;
+};
+// Another program changed a record count since Quillet read it.
+struct CountsChanged {
+    static constexpr ErrorKind kind = ErrorKind::CountsChanged;
+    RecordTable table;
+    std::int64_t countNow;
+    std::int64_t countRead;
+};
+// The file is damaged or not a road file: the count it claims, or its length against the bytes
+// its records need.
+struct NegativeCount {
+    static constexpr ErrorKind kind = ErrorKind::NegativeCount;
+    std::int64_t count;
+};
+struct TooManyRecords {
+    static constexpr ErrorKind kind = ErrorKind::TooManyRecords;
+    RecordTable table;
+    std::int64_t count;
+};
+struct FileTooShort {
+    static constexpr ErrorKind kind = ErrorKind::FileTooShort;
+    std::int64_t length;
+    std::int64_t needed;
+};
+// The file may be read but not changed: it was opened read-only, and nothing is written.
+struct WriteDenied {
+    static constexpr ErrorKind kind = ErrorKind::WriteDenied;
+    // Where the system names them.
+    std::string owner = {};
+    std::string user = {};
+};
+struct FileInUse {
+    static constexpr ErrorKind kind = ErrorKind::FileInUse;
+};
+struct FileReadOnly {
+    static constexpr ErrorKind kind = ErrorKind::FileReadOnly;
+};
+struct FileImmutable {
+    static constexpr ErrorKind kind = ErrorKind::FileImmutable;
+};
+struct MediumReadOnly {
+    static constexpr ErrorKind kind = ErrorKind::MediumReadOnly;
+};
+// Where Quillet itself is cannot be told.
+struct NoProgramFolder {
+    static constexpr ErrorKind kind = ErrorKind::NoProgramFolder;
+    std::error_code cause;
+};
+} // namespace errors
+
+using ErrorFacts =
+    std::variant<errors::FileNotFound, errors::IsAFolder, errors::NotARegularFile,
+                 errors::CannotOpen, errors::ReadFailed, errors::WriteFailed, errors::CloseFailed,
+                 errors::SizeFailed, errors::FlushFailed, errors::CheckFailed, errors::FileChanged,
+                 errors::CountsChanged, errors::NegativeCount, errors::TooManyRecords,
+                 errors::FileTooShort, errors::WriteDenied, errors::FileInUse, errors::FileReadOnly,
+                 errors::FileImmutable, errors::MediumReadOnly, errors::NoProgramFolder>;
+
+// Whether the error is a refusal to change a file that could still be read.
+constexpr bool refusesWrite(ErrorKind kind) {
+    using enum ErrorKind;
+    return kind == WriteDenied || kind == FileInUse || kind == FileReadOnly ||
+           kind == FileImmutable || kind == MediumReadOnly;
+}
+
+// How far a run got before it failed: records done, in each table it writes.
 struct RunProgress {
     enum class Operation { LeftHand, RightHand, SpeedChange } operation;
     std::int64_t done = 0;
@@ -68,24 +166,20 @@ struct RunProgress {
     std::int64_t secondaryCount = 0;
 };
 
-// The one error the core raises: its kind and the facts that kind needs, named beside it.
+// The one error the file layer and the operations raise: the file, what happened to it and how
+// far the work had got.
 struct RoadError {
-    ErrorKind kind;
-    std::filesystem::path file = {};
-    std::error_code cause = {};
-    std::int64_t at = 0;
-    RecordTable table = RecordTable::Primary;
-    std::int64_t count = 0;
-    std::int64_t expected = 0;
-    std::int64_t length = 0;
-    std::string text = {};
-    std::string owner = {};
-    std::string user = {};
+    std::filesystem::path file;
+    ErrorFacts facts;
     // The file layer's, once a handle has written: every byte it changed below this offset is
     // in the file.
     std::optional<std::int64_t> writtenBefore = {};
     // The operation's, for a run that failed once under way.
     std::optional<RunProgress> run = {};
+
+    ErrorKind kind() const {
+        return std::visit([](const auto& these) { return these.kind; }, facts);
+    }
 };
 
 // The user-facing text of a path, as UTF-8.

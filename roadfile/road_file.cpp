@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <stdexcept>
 
 namespace quillet {
 
@@ -65,8 +66,9 @@ void RoadFile::WriteFloat32(std::int32_t position, float value) {
 }
 
 std::int64_t RoadFile::offsetOf(std::int32_t position) const {
+    // Every position the operations compute is checked to lie in the file's range first.
     if (position < layout::FirstPosition)
-        throw RoadError{.kind = ErrorKind::BadPosition, .file = path_, .at = position};
+        throw std::logic_error("a position before the start of the file");
     return std::int64_t{position} - 1;
 }
 
@@ -76,7 +78,7 @@ void RoadFile::readAt(std::int64_t offset, std::span<std::byte> out, std::int64_
     for (std::size_t count = 1; !error && count > 0 && got < out.size(); got += count)
         error = file_->readSome(offset + static_cast<std::int64_t>(got), out.subspan(got), count);
     if (error)
-        throw failure(ErrorKind::ReadFailed, error, offset);
+        throw failure(errors::ReadFailed{error, offset});
     if (static_cast<std::int64_t>(got) < mustGet)
         raiseChange(ChangedUnderHandle::Shortened);
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), std::byte{0});
@@ -99,7 +101,7 @@ void RoadFile::writeAt(std::int64_t offset, std::span<const std::byte> data) {
     unflushed_ = unflushed_ || written > 0;
     knownLength_ = std::max(knownLength_, end);
     if (error)
-        throw failure(ErrorKind::WriteFailed, error, end);
+        throw failure(errors::WriteFailed{error, end});
 }
 
 void RoadFile::requireUnchanged(bool wholeCheck) const {
@@ -110,19 +112,19 @@ void RoadFile::requireUnchanged(bool wholeCheck) const {
 }
 
 void RoadFile::raiseChange(std::error_code change) const {
-    throw failure(change.category() == changedUnderHandleCategory() ? ErrorKind::FileChanged
-                                                                    : ErrorKind::CheckFailed,
-                  change);
+    if (change.category() == changedUnderHandleCategory())
+        throw failure(errors::FileChanged{static_cast<ChangedUnderHandle>(change.value())});
+    throw failure(errors::CheckFailed{change});
 }
 
-RoadError RoadFile::failure(ErrorKind kind, std::error_code cause, std::int64_t at) const {
-    return {.kind = kind, .file = path_, .cause = cause, .at = at, .writtenBefore = doneEnd_};
+RoadError RoadFile::failure(ErrorFacts facts) const {
+    return {path_, std::move(facts), doneEnd_};
 }
 
 std::int64_t RoadFile::length() const {
     std::int64_t bytes = 0;
     if (const std::error_code error = file_->size(bytes))
-        throw failure(ErrorKind::SizeFailed, error);
+        throw failure(errors::SizeFailed{error});
     return bytes;
 }
 
@@ -130,7 +132,7 @@ void RoadFile::flush() {
     if (!unflushed_)
         return;
     if (const std::error_code error = file_->flush())
-        throw failure(ErrorKind::FlushFailed, error);
+        throw failure(errors::FlushFailed{error});
     unflushed_ = false;
 }
 
@@ -150,7 +152,7 @@ void RoadFile::close() {
         requireUnchanged(true);
     flush();
     if (const std::error_code error = file_->close())
-        throw failure(ErrorKind::CloseFailed, error);
+        throw failure(errors::CloseFailed{error});
 }
 
 } // namespace quillet

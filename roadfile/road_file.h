@@ -107,7 +107,7 @@ private:
     void requireUnchanged(bool wholeCheck) const;
     // FileChanged for what another program did, or the system's error where it could not tell.
     [[noreturn]] void raiseChange(std::error_code change) const;
-    RoadError failure(ErrorKind kind, std::error_code cause, std::int64_t at = 0) const;
+    RoadError failure(ErrorFacts facts) const;
 
     std::filesystem::path path_;
     std::unique_ptr<NativeFile> file_;

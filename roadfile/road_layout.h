@@ -42,7 +42,8 @@ inline constexpr std::array<std::int32_t, SideFieldCount> SideFieldOffsets = [] 
     std::array<std::int32_t, SideFieldCount> offsets{};
     for (std::int32_t group = 0; group < SideGroupCount; ++group)
         for (std::int32_t field = 0; field < SideFieldsPerGroup; ++field)
-            offsets[static_cast<std::size_t>(group * SideFieldsPerGroup + field)] =
+            offsets[static_cast<std::size_t>(group) * SideFieldsPerGroup +
+                    static_cast<std::size_t>(field)] =
                 FirstSideOffset + SideGroupStride * group + SideFieldStride * field;
     return offsets;
 }();

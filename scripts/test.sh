@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the suite, the suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzer for about a minute, and
-# Quillet.exe cross-built for Windows with the core's and the Win32 window's suites run under
-# Wine, and the release made, which fails unless two builds give the same Quillet.exe.
+# Installs what is missing, builds everything and runs every test: the suite, the formatting
+# and static analysis checks, the suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the fuzzer for about a minute, and Quillet.exe cross-built for
+# Windows with the core's and the Win32 window's suites run under Wine, and the release made,
+# which fails unless two builds give the same Quillet.exe.
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +25,23 @@ cmake --build build/test -j "$jobs"
 
 step "Tests"
 ctest --test-dir build/test -j "$jobs"
+
+step "Formatting: clang-format over the tree"
+git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
+# clang-tidy over the product's sources as a build compiles them, headers included; any warning
+# fails the run (.clang-tidy).
+tidy() {
+  local build=$1
+  shift
+  { xargs -0 -n 4 -P "$jobs" clang-tidy -p "$build" --quiet "$@"; } 2>&1 \
+    | { grep -v 'warnings generated' || true; }
+}
+
+step "Static analysis: clang-tidy over the Linux build's product"
+git ls-files -z -- 'roadfile/*.cpp' 'operations/*.cpp' 'ui/*.cpp' 'tools/*.cpp' \
+  | grep -zv -e '^ui/win32/' -e '_win32\.cpp$' | tidy build/test
+echo "clang-tidy found nothing."
 
 step "Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLET_WERROR=ON \
@@ -73,6 +91,16 @@ if [ -n "$unexpected" ]; then
   exit 1
 fi
 echo "Quillet.exe imports only functions that Windows 7 SP1 has."
+
+step "Static analysis: clang-tidy over the Windows build's own sources"
+# Clang reads the MinGW build's commands for Windows, with MinGW's C++ headers. A window
+# procedure's parameters carry handles as integers, so casting them back is the API's way.
+mingw_cxx=$(ls -d /usr/lib/gcc/x86_64-w64-mingw32/*-posix/include/c++ | head -n 1)
+git ls-files -z -- 'ui/win32/*.cpp' '*_win32.cpp' \
+  | tidy build/windows --checks=-performance-no-int-to-ptr \
+    --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-isystem"$mingw_cxx" \
+    --extra-arg=-isystem"$mingw_cxx/x86_64-w64-mingw32" --extra-arg=-isystem"$mingw_cxx/backward"
+echo "clang-tidy found nothing."
 # Limited in time, as every ctest entry is: a hang fails the run.
 timeout 600 scripts/run-under-wine.sh build/windows/tests/core_tests.exe --gtest_brief=1
 timeout 600 scripts/run-under-wine.sh --display build/windows/tests/ui/win32/win32_window_tests.exe \

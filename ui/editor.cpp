@@ -2,6 +2,7 @@
 #include "road_error.h"
 #include "side_conversion.h"
 #include "speed_change.h"
+#include "speed_units.h"
 #include "startup_reading.h"
 
 #include <utility>
@@ -117,8 +118,10 @@ form::Message Editor::failureBeingHandled(form::Moment moment) const {
         throw;
     } catch (const RoadError& error) {
         return form::messageFor(error, moment, window_.surroundings());
+    } catch (const SpeedTextError& error) {
+        return form::messageFor(error, window_.surroundings());
     } catch (const std::exception& error) {
-        return form::unexpectedFailure(error.what(), moment);
+        return form::unexpectedFailure(error.what(), moment, window_.surroundings());
     }
 }
 
@@ -133,7 +136,7 @@ void Editor::convert(DriveSide side) {
         else
             ConvertToRightHand(location_, window_.progress(), beep);
     } catch (const RoadError& error) {
-        if (error.kind == ErrorKind::FileChanged && !loading_)
+        if (error.kind() == ErrorKind::FileChanged && !loading_)
             readAgain();
         throw;
     }
@@ -144,7 +147,7 @@ void Editor::changeSpeedNow() {
     try {
         fileSide_ = quillet::changeSpeed(location_, state_, *this, numbers_, window_.progress());
     } catch (const RoadError& error) {
-        if (error.kind == ErrorKind::FileChanged || error.kind == ErrorKind::CountsChanged)
+        if (error.kind() == ErrorKind::FileChanged || error.kind() == ErrorKind::CountsChanged)
             readAgain();
         throw;
     }
@@ -158,7 +161,8 @@ void Editor::readAgain() {
 
 void Editor::report(const form::Message& message) {
     if (message.kind == ErrorKind::WriteDenied && window_.canRestartAsAdministrator()) {
-        if (window_.askYesNo(form::restartQuestion(message)) && window_.restartAsAdministrator())
+        if (window_.askYesNo(form::restartQuestion(message, window_.surroundings())) &&
+            window_.restartAsAdministrator())
             endStatus_ = 0;
         return;
     }

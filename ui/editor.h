@@ -58,7 +58,6 @@ public:
     bool mayClose();
 
     std::optional<DriveSide> shownSide() const { return shownSide_; }
-    const EditorState& state() const { return state_; }
 
     // EditorView, for the operations.
     void SelectRightHand() override { chooseSide(DriveSide::Right); }

@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace quillet {
@@ -23,12 +24,19 @@ namespace {
 
 using namespace quillet::testing;
 
+// What a message was about: a kind of error with the file, or the speed typed.
+using Told = std::variant<ErrorKind, SpeedTextError::Reason>;
+
 class FakeWindow final : public EditorWindow, public ProgressSink {
 public:
     void showSide(std::optional<DriveSide> side) override { shown = side; }
     void setSpeedText(const std::string& text) override { speed = text; }
     std::string speedText() override { return speed; }
-    void showMessage(const form::Message& message) override { told.push_back(message.kind); }
+    void showMessage(const form::Message& message) override {
+        told.push_back(message.kind        ? std::optional<Told>(*message.kind)
+                       : message.speedText ? std::optional<Told>(*message.speedText)
+                                           : std::nullopt);
+    }
     bool askYesNo(const std::string& question) override {
         questions.push_back(question);
         return answer;
@@ -49,7 +57,7 @@ public:
 
     std::optional<DriveSide> shown;
     std::string speed;
-    std::vector<std::optional<ErrorKind>> told;
+    std::vector<std::optional<Told>> told;
     std::vector<std::string> questions;
     bool offersRestart = false, answer = false;
     int beeps = 0, closes = 0, restarts = 0;
@@ -92,11 +100,11 @@ struct EditorTest : ::testing::Test {
     }
     Bytes onDisk() const { return readBytes(folder.roadFile()); }
     // Exactly one message, of the kind given, or none.
-    void expectTold(std::optional<ErrorKind> kind) const {
+    void expectTold(std::optional<Told> kind) const {
         if (!kind)
             EXPECT_TRUE(window.told.empty());
         else
-            EXPECT_EQ(window.told, std::vector<std::optional<ErrorKind>>{kind});
+            EXPECT_EQ(window.told, std::vector<std::optional<Told>>{kind});
     }
 
     TempFolder folder;
@@ -117,7 +125,7 @@ struct StartCase {
     bool loads = true;
     std::optional<DriveSide> shown = std::nullopt;
     int beeps = 0;
-    std::optional<ErrorKind> told = std::nullopt; // the one message's kind, or none at all
+    std::optional<Told> told = std::nullopt; // the one message's kind, or none at all
 };
 void PrintTo(const StartCase& row, std::ostream* out) {
     *out << row.name;
@@ -160,6 +168,7 @@ TEST_P(EditorStart, ShowsTheFileOrSaysWhyNot) {
 constexpr auto Right = DriveSide::Right;
 constexpr auto Left = DriveSide::Left;
 using enum ErrorKind;
+constexpr auto NotANumber = SpeedTextError::Reason::NotANumber;
 
 // A row a case, so that the table reads as one.
 // clang-format off
@@ -217,7 +226,7 @@ struct RunCase {
     std::optional<File> holds = File{};
     std::optional<DriveSide> shown = Right;
     int beeps = 0;
-    std::optional<ErrorKind> told = std::nullopt; // none: no message at all
+    std::optional<Told> told = std::nullopt; // none: no message at all
     // Then, the cause gone (a removed file put back), this click, and what the file holds.
     std::optional<Action> then = std::nullopt;
     File thenHolds = {};

@@ -58,7 +58,7 @@ protected:
             EXPECT_FALSE(refusal) << "was not refused";
         } catch (const RoadError& error) {
             done = false;
-            EXPECT_EQ(std::optional(error.kind), refusal);
+            EXPECT_EQ(std::optional(error.kind()), refusal);
             EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), before));
         }
         EXPECT_EQ(readBytes(folder.roadFile()).size(), before.size());

@@ -1,20 +1,26 @@
-// Every kind of error as the player reads it: each message names the file it is about, says
-// what to do and, for a run that stopped part-way, how far it got.
+// Every kind of error as the player reads it, in each language Quillet speaks: each message names
+// the file it is about, keeps its facts in their places, says what to do and, for a run that
+// stopped part-way, how far it got.
 
+#include "catalogue.h"
+#include "form_description.h"
 #include "messages.h"
 #include "road_error.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <string>
+#include <tuple>
+#include <variant>
 #include <vector>
 
 namespace quillet {
 namespace {
 
 using form::Moment;
-using enum ErrorKind;
+using namespace errors;
 
 const std::filesystem::path File = std::filesystem::path("games") / "KESTREL" / "road.bin";
 const std::error_code Failing = std::make_error_code(std::errc::io_error);
@@ -22,20 +28,44 @@ const RunProgress LeftHandRun{RunProgress::Operation::LeftHand, 17, 40};
 const RunProgress SpeedRun{RunProgress::Operation::SpeedChange, 39, 40, 3, 9};
 const RunProgress WholeLeftHandRun{RunProgress::Operation::LeftHand, 40, 40};
 
+// The whole numbers in a text, in order.
 std::vector<std::int64_t> numbersIn(const std::string& text) {
     std::vector<std::int64_t> numbers;
-    for (std::size_t at = text.find_first_of("0123456789"); at != std::string::npos;
-         at = text.find_first_of("0123456789", at)) {
+    for (std::size_t at = 0; (at = text.find_first_of("0123456789", at)) != std::string::npos;) {
         const std::size_t end = text.find_first_not_of("0123456789", at);
-        numbers.push_back(std::stoll(text.substr(at, end - at)));
+        const bool negative = at > 0 && text[at - 1] == '-';
+        numbers.push_back((negative ? -1 : 1) * std::stoll(text.substr(at, end - at)));
         at = end;
     }
     return numbers;
 }
 
+// The longest run of words in Latin letters, one space apart: three make an English sentence.
+int longestLatinRun(const std::string& text) {
+    int longest = 0, run = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = at;
+        while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end])))
+            ++end;
+        if (end - at >= 2) {
+            longest = std::max(longest, ++run);
+            // The run goes on only over one space to the next word.
+            const bool spaceNext = end < text.size() && text[end] == ' ';
+            run = spaceNext ? run : 0;
+            at = end + (spaceNext ? 1 : 0);
+            continue;
+        }
+        run = 0;
+        at = end == at ? at + 1 : end;
+    }
+    return longest;
+}
+
 struct MessageCase {
     const char* name;
-    RoadError error;
+    std::variant<RoadError, SpeedTextError> error;
+    // The facts the first part names, in order.
+    std::vector<std::int64_t> facts = {};
     Moment moment = Moment::Click;
     form::Surroundings surroundings = {};
 };
@@ -43,21 +73,47 @@ void PrintTo(const MessageCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class Messages : public ::testing::TestWithParam<MessageCase> {};
+class Messages : public ::testing::TestWithParam<std::tuple<MessageCase, const char*>> {};
 
-TEST_P(Messages, NameTheFileTheRemedyAndHowFar) {
-    const MessageCase& row = GetParam();
-    const form::Message message = form::messageFor(row.error, row.moment, row.surroundings);
+TEST_P(Messages, NameTheFileKeepTheFactsAndSayWhatToDo) {
+    const auto& [row, language] = GetParam();
+    form::Surroundings surroundings = row.surroundings;
+    surroundings.languages = {language};
+    const form::Message message = std::visit(
+        [&](const auto& error) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(error)>, RoadError>)
+                return form::messageFor(error, row.moment, surroundings);
+            else
+                return form::messageFor(error, surroundings);
+        },
+        row.error);
     const std::string text = message.text();
-    EXPECT_EQ(message.kind, row.error.kind);
     EXPECT_FALSE(message.happened.empty());
     EXPECT_FALSE(message.remedy.empty());
-    if (!row.error.file.empty()) {
+    EXPECT_NE(text.find(message.remedy), std::string::npos);
+    EXPECT_EQ(numbersIn(message.happened), row.facts) << text;
+    // What is left once the file's name, the system's cause and the captions are taken out.
+    std::string own = text;
+    for (const std::string& named :
+         {displayPath(File), Failing.message(), std::string("\"Change\"")})
+        for (std::size_t at; (at = own.find(named)) != std::string::npos;)
+            own.erase(at, named.size());
+    if (std::string(language) == "ru-RU") {
+        EXPECT_LT(longestLatinRun(own), 3) << text;
+    }
+    if (const auto* speedText = std::get_if<SpeedTextError>(&row.error)) {
+        EXPECT_EQ(message.speedText, speedText->reason);
+        EXPECT_NE(message.happened.find(speedText->text), std::string::npos) << text;
+        return;
+    }
+    const RoadError& error = std::get<RoadError>(row.error);
+    EXPECT_EQ(message.kind, error.kind());
+    if (!error.file.empty()) {
         EXPECT_NE(message.happened.find(displayPath(File)), std::string::npos) << text;
     }
-    if (row.error.run) {
+    if (error.run) {
         // Each number in its place: done, then of how many; primary, then secondary.
-        const RunProgress& run = *row.error.run;
+        const RunProgress& run = *error.run;
         std::vector<std::int64_t> expected{run.done, run.count};
         if (run.operation == RunProgress::Operation::SpeedChange)
             expected.insert(expected.end(), {run.secondaryDone, run.secondaryCount});
@@ -65,56 +121,118 @@ TEST_P(Messages, NameTheFileTheRemedyAndHowFar) {
             expected = {run.count};
         EXPECT_EQ(numbersIn(message.howFar), expected) << text;
     }
-    EXPECT_EQ(message.closes, row.moment == Moment::StartUp && !refusesWrite(row.error.kind));
-    EXPECT_NE(text.find(message.remedy), std::string::npos);
+    EXPECT_EQ(!message.closing.empty(),
+              row.moment == Moment::StartUp && !refusesWrite(error.kind()));
+}
+
+RoadError about(ErrorFacts facts, std::optional<RunProgress> run = {}) {
+    return {File, std::move(facts), {}, run};
 }
 
 // A row a case, so that the table reads as one.
 // clang-format off
 const MessageCase Cases[] = {
-    {"FileNotFoundAtStartUp", {.kind = FileNotFound, .file = File}, Moment::StartUp},
-    {"FileNotFoundAnyMore", {.kind = FileNotFound, .file = File}},
-    {"IsAFolder", {.kind = IsAFolder, .file = File}, Moment::StartUp},
-    {"NotARegularFile", {.kind = NotARegularFile, .file = File}, Moment::StartUp},
-    {"CannotOpen", {.kind = CannotOpen, .file = File, .cause = Failing}, Moment::StartUp},
-    {"ReadFailedAtStartUp", {.kind = ReadFailed, .file = File, .cause = Failing, .at = 320}, Moment::StartUp},
-    {"ReadFailedInARun", {.kind = ReadFailed, .file = File, .cause = Failing, .at = 4096, .run = LeftHandRun}},
-    {"WriteFailedInARun", {.kind = WriteFailed, .file = File, .cause = Failing, .at = 4096, .run = SpeedRun}},
-    {"CloseFailed", {.kind = CloseFailed, .file = File, .cause = Failing, .run = LeftHandRun}},
-    {"SizeFailedAtStartUp", {.kind = SizeFailed, .file = File, .cause = Failing}, Moment::StartUp},
-    {"FlushFailedAfterAConversion", {.kind = FlushFailed, .file = File, .cause = Failing, .run = WholeLeftHandRun}},
-    {"FlushFailedBeforeTheSpeedProbe", {.kind = FlushFailed, .file = File, .cause = Failing, .run = SpeedRun}},
-    {"ShortenedDuringARun", {.kind = FileChanged, .file = File, .cause = ChangedUnderHandle::Shortened, .run = LeftHandRun}},
-    {"ReplacedDuringARun", {.kind = FileChanged, .file = File, .cause = ChangedUnderHandle::Replaced, .run = SpeedRun}},
-    {"CountsChanged", {.kind = CountsChanged, .file = File, .table = RecordTable::Secondary, .count = 8, .expected = 4}},
-    {"CheckFailed", {.kind = CheckFailed, .file = File, .cause = Failing, .run = SpeedRun}},
-    {"NegativeCount", {.kind = NegativeCount, .file = File, .count = -3}, Moment::StartUp},
-    {"TooManyRecords", {.kind = TooManyRecords, .file = File, .table = RecordTable::Both, .count = 9'099'507}},
-    {"FileTooShort", {.kind = FileTooShort, .file = File, .expected = 2'000, .length = 1'000}},
-    {"BadPosition", {.kind = BadPosition, .file = File, .at = -227}},
-    {"EmptySpeedBox", {.kind = NotANumber}},
-    {"NotANumber", {.kind = NotANumber, .text = "abc"}},
-    {"SpeedTooLarge", {.kind = SpeedTooLarge, .text = "1e39"}},
-    {"WriteDenied", {.kind = WriteDenied, .file = File, .owner = "root", .user = "player"}},
-    {"WriteDeniedUnderWine", {.kind = WriteDenied, .file = File}, Moment::Click, {.underWine = true}},
-    {"WriteDeniedAsAdministrator", {.kind = WriteDenied, .file = File}, Moment::Click, {.elevated = true}},
-    {"FileInUseAtStartUp", {.kind = FileInUse, .file = File}, Moment::StartUp},
-    {"FileReadOnly", {.kind = FileReadOnly, .file = File}},
-    {"FileImmutable", {.kind = FileImmutable, .file = File}},
-    {"MediumReadOnly", {.kind = MediumReadOnly, .file = File}},
-    {"NoProgramFolder", {.kind = NoProgramFolder, .cause = Failing}, Moment::StartUp},
+    {"FileNotFoundAtStartUp", about(FileNotFound{}), {}, Moment::StartUp},
+    {"FileNotFoundAnyMore", about(FileNotFound{})},
+    {"IsAFolder", about(IsAFolder{}), {}, Moment::StartUp},
+    {"NotARegularFile", about(NotARegularFile{}), {}, Moment::StartUp},
+    {"CannotOpen", about(CannotOpen{Failing}), {}, Moment::StartUp},
+    {"ReadFailedAtStartUp", about(ReadFailed{Failing, 320}), {320}, Moment::StartUp},
+    {"ReadFailedInARun", about(ReadFailed{Failing, 4096}, LeftHandRun), {4096}},
+    {"WriteFailedInARun", about(WriteFailed{Failing, 4100}, SpeedRun), {4100}},
+    {"CloseFailed", about(CloseFailed{Failing}, LeftHandRun)},
+    {"SizeFailedAtStartUp", about(SizeFailed{Failing}), {}, Moment::StartUp},
+    {"FlushFailedAfterAConversion", about(FlushFailed{Failing}, WholeLeftHandRun)},
+    {"FlushFailedBeforeTheSpeedProbe", about(FlushFailed{Failing}, SpeedRun)},
+    {"CheckFailed", about(CheckFailed{Failing}, SpeedRun)},
+    {"ShortenedDuringARun", about(FileChanged{ChangedUnderHandle::Shortened}, LeftHandRun)},
+    {"ReplacedDuringARun", about(FileChanged{ChangedUnderHandle::Replaced}, SpeedRun)},
+    {"PrimaryCountChanged", about(CountsChanged{RecordTable::Primary, 7, 6}), {7, 6}},
+    {"SecondaryCountChanged", about(CountsChanged{RecordTable::Secondary, 8, 4}), {8, 4}},
+    {"NegativeCount", about(NegativeCount{-3}), {-3}, Moment::StartUp},
+    {"TooManyPrimaryRecords", about(TooManyRecords{RecordTable::Primary, 9'099'507}), {9'099'507}},
+    {"TooManyRecordsInAll", about(TooManyRecords{RecordTable::Both, 2'147'483'648}), {2'147'483'648}},
+    {"FileTooShort", about(FileTooShort{1'000, 2'000}), {1'000, 2'000}},
+    {"WriteDenied", about(WriteDenied{"root", "player"})},
+    {"WriteDeniedUnderWine", about(WriteDenied{}), {}, Moment::Click, {.underWine = true}},
+    {"WriteDeniedAsAdministrator", about(WriteDenied{}), {}, Moment::Click, {.elevated = true}},
+    {"FileInUseAtStartUp", about(FileInUse{}), {}, Moment::StartUp},
+    {"FileReadOnly", about(FileReadOnly{})},
+    {"FileImmutable", about(FileImmutable{})},
+    {"MediumReadOnly", about(MediumReadOnly{})},
+    {"NoProgramFolder", RoadError{{}, NoProgramFolder{Failing}}, {}, Moment::StartUp},
+    {"EmptySpeedBox", SpeedTextError{SpeedTextError::Reason::NotANumber, ""}},
+    {"NotANumber", SpeedTextError{SpeedTextError::Reason::NotANumber, "abc"}},
+    {"SpeedTooLarge", SpeedTextError{SpeedTextError::Reason::TooLarge, "1e39"}, {1, 39}},
 };
 // clang-format on
-INSTANTIATE_TEST_SUITE_P(Kinds, Messages, ::testing::ValuesIn(Cases),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, Messages,
+                         ::testing::Combine(::testing::ValuesIn(Cases),
+                                            ::testing::Values("en-US", "ru-RU")),
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param).name) +
+                                    (std::get<1>(row.param)[0] == 'r' ? "InRussian" : "InEnglish");
+                         });
 
 TEST(Messages, TheTableHasEveryKind) {
     std::set<ErrorKind> kinds;
     for (const MessageCase& row : Cases)
-        kinds.insert(row.error.kind);
-    // NoProgramFolder is the last kind.
-    EXPECT_EQ(kinds.size(), static_cast<std::size_t>(NoProgramFolder) + 1);
+        if (const auto* error = std::get_if<RoadError>(&row.error))
+            kinds.insert(error->kind());
+    EXPECT_EQ(kinds.size(), std::variant_size_v<ErrorFacts>);
 }
+
+// The facts a sentence names.
+std::multiset<std::string> placesIn(std::string_view sentence) {
+    std::multiset<std::string> places;
+    for (std::size_t open; (open = sentence.find('{')) != std::string_view::npos;) {
+        const std::size_t close = sentence.find('}', open);
+        places.insert(std::string(sentence.substr(open, close - open + 1)));
+        sentence.remove_prefix(close + 1);
+    }
+    return places;
+}
+
+// Every language has every sentence, naming the same facts as the English one.
+TEST(Catalogues, NameTheSameFactsAsEnglish) {
+    const form::Catalogue& english = form::languages()[0].words;
+    for (const form::Language& language : form::languages())
+        for (std::size_t sentence = 0; sentence < english.size(); ++sentence) {
+            EXPECT_FALSE(language.words[sentence].empty()) << language.code << " " << sentence;
+            // Each fact at least once where English names it.
+            std::set<std::string> facts, theirs;
+            for (const std::string& place : placesIn(english[sentence]))
+                facts.insert(place);
+            for (const std::string& place : placesIn(language.words[sentence]))
+                theirs.insert(place);
+            EXPECT_EQ(theirs, facts) << language.code << " " << language.words[sentence];
+        }
+}
+
+struct LanguageCase {
+    const char* name;
+    std::vector<std::string> preferred;
+    const char* chosen;
+};
+void PrintTo(const LanguageCase& row, std::ostream* out) {
+    *out << row.name;
+}
+class LanguageChoice : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(LanguageChoice, IsTheFirstOfThePlayersThatQuilletSpeaks) {
+    const form::Catalogue& chosen = form::wordsFor(GetParam().preferred);
+    for (const form::Language& language : form::languages())
+        EXPECT_EQ(&chosen == &language.words, language.code == GetParam().chosen) << language.code;
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, LanguageChoice,
+                         ::testing::Values(LanguageCase{"Russian", {"ru-RU", "en-US"}, "ru"},
+                                           LanguageCase{"English", {"en-US", "ru-RU"}, "en"},
+                                           LanguageCase{"GermanOnly", {"de-DE"}, "en"},
+                                           LanguageCase{
+                                               "GermanThenRussian", {"de-DE", "ru_RU"}, "ru"},
+                                           LanguageCase{"NoneGiven", {}, "en"}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace quillet

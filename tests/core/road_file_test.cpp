@@ -51,7 +51,7 @@ TEST_P(RoadFileOpen, RefusesWhatIsNoRoadFile) {
         RoadFile file(RoadLocation{folder.path()});
         FAIL() << "opened it";
     } catch (const RoadError& error) {
-        EXPECT_EQ(error.kind, row.kind);
+        EXPECT_EQ(error.kind(), row.kind);
         EXPECT_EQ(error.file, folder.roadFile());
     }
     EXPECT_EQ(std::filesystem::exists(folder.roadFile()), row.linkTo != nullptr);
@@ -84,14 +84,8 @@ TEST(RoadFileRead, PositionBelowOneIsRefused) {
     TempFolder folder;
     testing::writeBytes(folder.roadFile(), counting(16));
     RoadFile file(RoadLocation{folder.path()});
-    for (const std::int32_t position : {0, -1, -227}) {
-        try {
-            file.ReadInt32(position);
-            ADD_FAILURE() << "read position " << position;
-        } catch (const RoadError& error) {
-            EXPECT_EQ(error.kind, ErrorKind::BadPosition);
-        }
-    }
+    for (const std::int32_t position : {0, -1, -227})
+        EXPECT_THROW(file.ReadInt32(position), std::logic_error) << position;
 }
 
 // Block sizes from one record up, around the file size, so that fields straddle block edges.
@@ -280,7 +274,7 @@ TEST_P(RefusedFile, OpensReadOnlyAndRefusesTheFirstWrite) {
         file.WriteFloat32(9, 1.0f);
         ADD_FAILURE() << "wrote to a file that may not be written";
     } catch (const RoadError& error) {
-        EXPECT_EQ(error.kind, GetParam().kind);
+        EXPECT_EQ(error.kind(), GetParam().kind);
         EXPECT_FALSE(error.writtenBefore);
     }
     EXPECT_EQ(file.ReadInt32(9), testing::getInt32(original, 8));

@@ -301,7 +301,7 @@ TEST_F(ConversionTest, ImpossibleCountIsRefusedBeforeAnyWrite) {
             convert(DriveSide::Left);
             ADD_FAILURE() << "converted with count " << row.count;
         } catch (const RoadError& error) {
-            EXPECT_EQ(error.kind, row.kind) << row.count;
+            EXPECT_EQ(error.kind(), row.kind) << row.count;
         }
         EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), bytes)) << row.count;
         EXPECT_TRUE(progress.calls.empty());

@@ -4,6 +4,7 @@
 #include "road_image.h"
 #include "road_layout.h"
 #include "speed_change.h"
+#include "speed_units.h"
 #include "startup_reading.h"
 #include "system_call_faults.h"
 
@@ -113,14 +114,15 @@ TEST_P(SpeedTextRefused, BeforeTheFileOrTheProgressBarIsTouched) {
     try {
         change(state, GetParam());
         FAIL() << "accepted \"" << GetParam() << "\"";
-    } catch (const RoadError& error) {
-        EXPECT_EQ(error.kind, ErrorKind::NotANumber);
+    } catch (const SpeedTextError& error) {
+        EXPECT_EQ(error.reason, SpeedTextError::Reason::NotANumber);
+        EXPECT_EQ(error.text, GetParam());
     }
     EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), original));
     EXPECT_TRUE(progress.calls.empty());
     // The file is not even opened: with it gone, the text is still what is reported.
     std::filesystem::remove(folder.roadFile());
-    EXPECT_THROW(change(state, GetParam()), RoadError);
+    EXPECT_THROW(change(state, GetParam()), SpeedTextError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SpeedTextRefused,
@@ -159,7 +161,7 @@ TEST_P(ShortFile, IsRefusedWithNothingWritten) {
         change(state, "80");
         FAIL() << "wrote into a short file";
     } catch (const RoadError& error) {
-        EXPECT_EQ(error.kind, ErrorKind::FileTooShort);
+        EXPECT_EQ(error.kind(), ErrorKind::FileTooShort);
     }
     EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), bytes));
     EXPECT_TRUE(progress.calls.empty());
@@ -180,7 +182,7 @@ TEST_F(SpeedTest, StateFromAnotherFileIsCheckedAgainstThisOne) {
         change(sumOverflows, "50");
         FAIL();
     } catch (const RoadError& error) {
-        EXPECT_EQ(error.kind, ErrorKind::TooManyRecords);
+        EXPECT_EQ(error.kind(), ErrorKind::TooManyRecords);
     }
     EXPECT_TRUE(progress.calls.empty());
 }

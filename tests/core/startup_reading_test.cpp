@@ -151,7 +151,7 @@ TEST_P(StartupBadCount, IsRefusedWithoutChangingTheFile) {
         read();
         FAIL() << "accepted the count";
     } catch (const RoadError& error) {
-        EXPECT_EQ(error.kind, GetParam().kind);
+        EXPECT_EQ(error.kind(), GetParam().kind);
     }
     EXPECT_TRUE(sameBytes(readBytes(folder.roadFile()), bytes));
 }

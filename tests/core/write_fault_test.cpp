@@ -1,3 +1,4 @@
+#include "error_facts.h"
 #include "operation_fakes.h"
 #include "plain_number_text.h"
 #include "road_error.h"
@@ -120,12 +121,12 @@ protected:
     void expectStoppedThere(const RoadError& error, const FailingCall& fault, const Bytes& original,
                             const Bytes& finished) {
         const FaultCase& row = GetParam();
-        EXPECT_EQ(error.kind, kindFor(row.failing, error.run.has_value()));
-        EXPECT_EQ(error.cause, row.answer.moves == 0
-                                   ? std::make_error_code(std::errc::no_space_on_device)
-                                   : fault.answer.error);
+        EXPECT_EQ(error.kind(), kindFor(row.failing, error.run.has_value()));
+        EXPECT_EQ(causeOf(error), row.answer.moves == 0
+                                      ? std::make_error_code(std::errc::no_space_on_device)
+                                      : fault.answer.error);
         if (row.failing == Call::Read || row.failing == Call::Write) {
-            EXPECT_EQ(error.at, fault.failedAt);
+            EXPECT_EQ(byteOf(error), fault.failedAt);
         }
         ASSERT_TRUE(error.writtenBefore);
         const Bytes after = readBytes(folder.roadFile());
@@ -394,8 +395,8 @@ TEST_P(ChangedDuringTheRun, LeavesTheOtherProgramsFileAsItWroteIt) {
         else
             changeSpeed(location, state, view, numbers, view.progress);
     } catch (const RoadError& error) {
-        raised = error.kind;
-        cause = error.cause;
+        raised = error.kind();
+        cause = causeOf(error);
         EXPECT_EQ(error.writtenBefore, row.doneBefore);
         EXPECT_TRUE(error.run);
     }

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -229,6 +230,13 @@ void Form1::showMessage(const form::Message& message) {
 bool Form1::askYesNo(const std::string& question) {
     return QMessageBox::question(this, text(form::MessageTitle),
                                  QString::fromStdString(question)) == QMessageBox::Yes;
+}
+
+form::Surroundings hostSurroundings() {
+    form::Surroundings surroundings;
+    for (const QString& language : QLocale::system().uiLanguages())
+        surroundings.languages.push_back(language.toStdString());
+    return surroundings;
 }
 
 void Form1::resetProgress() {

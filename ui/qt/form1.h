@@ -33,6 +33,9 @@ struct FormServices {
 
 // The program's one window: the side of the road, the traffic speed, and a progress bar.
 // Every change goes straight into road.bin; there is nothing to save.
+// Where Quillet runs: the player's languages, for the messages.
+form::Surroundings hostSurroundings();
+
 class Form1 final : public QWidget, public EditorWindow {
     Q_OBJECT
 
@@ -63,6 +66,7 @@ public:
     ProgressSink& progress() override { return *progress_; }
     void resetProgress() override;
     void close() override { QWidget::close(); }
+    form::Surroundings surroundings() const override { return hostSurroundings(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

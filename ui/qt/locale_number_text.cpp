@@ -4,7 +4,7 @@
 
 namespace quillet::ui {
 
-LocaleNumberText::LocaleNumberText(QLocale locale) : locale_(std::move(locale)) {
+LocaleNumberText::LocaleNumberText(const QLocale& locale) : locale_(locale) {
     locale_.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
 }
 

@@ -17,8 +17,8 @@ int main(int, char** argv) {
     try {
         folder = quillet::programFolder();
     } catch (const quillet::RoadError& error) {
-        const quillet::form::Message message =
-            quillet::form::messageFor(error, quillet::form::Moment::StartUp);
+        const quillet::form::Message message = quillet::form::messageFor(
+            error, quillet::form::Moment::StartUp, quillet::ui::hostSurroundings());
         QMessageBox::critical(nullptr, QString::fromUtf8(quillet::form::MessageTitle.data()),
                               QString::fromStdString(message.text()));
         return 1;

@@ -333,7 +333,14 @@ bool Form1::canRestartAsAdministrator() const {
 }
 
 form::Surroundings Form1::surroundings() const {
-    return {.underWine = runningUnderWine(), .elevated = runningElevated()};
+    return hostSurroundings();
+}
+
+form::Surroundings hostSurroundings() {
+    return {.underWine = runningUnderWine(),
+            .elevated = runningElevated(),
+            .systemWords = systemWords,
+            .languages = userLanguages()};
 }
 
 bool Form1::restartAsAdministrator() {

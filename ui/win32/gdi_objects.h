@@ -21,7 +21,6 @@ template <typename Handle>
 using GdiObject = std::unique_ptr<std::remove_pointer_t<Handle>, GdiObjectDeleter>;
 using FontHandle = GdiObject<HFONT>;
 using BrushHandle = GdiObject<HBRUSH>;
-using BitmapHandle = GdiObject<HBITMAP>;
 
 // Selects an object into a device context for the holder's lifetime.
 class Selection {

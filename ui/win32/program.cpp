@@ -6,7 +6,8 @@
 
 namespace quillet::win32 {
 
-int runProgram(std::function<std::filesystem::path()> folder, const Form1::ErrorReporter& report) {
+int runProgram(const std::function<std::filesystem::path()>& folder,
+               const Form1::ErrorReporter& report) {
     try {
         Form1 window{RoadLocation(roadFolderFor(folder())), {report, {}, true}};
         if (!window.Form_Load())
@@ -14,9 +15,9 @@ int runProgram(std::function<std::filesystem::path()> folder, const Form1::Error
         window.show();
         return runMessageLoop(window.window());
     } catch (const RoadError& error) {
-        report(nullptr, form::messageFor(error, form::Moment::StartUp).text());
+        report(nullptr, form::messageFor(error, form::Moment::StartUp, hostSurroundings()).text());
     } catch (const std::system_error& error) {
-        report(nullptr, form::windowFailed(error.code()).text());
+        report(nullptr, form::windowFailed(error.code(), hostSurroundings()).text());
     } catch (const std::exception& error) {
         report(nullptr, form::unexpectedFailure(error.what(), form::Moment::StartUp).text());
     }

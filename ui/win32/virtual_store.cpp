@@ -57,7 +57,7 @@ std::filesystem::path roadFolderFor(const std::filesystem::path& programFolder) 
     if (!virtualized || !localAppData)
         return programFolder;
     // The folder's path without its drive, under the user's VirtualStore.
-    const std::filesystem::path copy = std::filesystem::path(
+    std::filesystem::path copy = std::filesystem::path(
         localAppData->native() + L"\\VirtualStore\\" + programFolder.relative_path().native());
     // Asked of the system itself: the C++ library's file queries would bring in C runtime
     // functions that not every Windows Quillet runs on is sure to have.

@@ -5,6 +5,8 @@
 #endif
 #include <windows.h>
 
+#include <cwchar>
+
 namespace quillet::win32 {
 
 std::wstring toUtf16(std::string_view utf8) {
@@ -27,6 +29,38 @@ std::string toUtf8(std::wstring_view utf16) {
     ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), text.data(),
                           size, nullptr, nullptr);
     return text;
+}
+
+std::string systemWords(std::error_code error) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(error.value()), 0, reinterpret_cast<wchar_t*>(&buffer), 0,
+        nullptr);
+    if (length == 0)
+        return error.message();
+    std::string text = toUtf8({buffer, length});
+    ::LocalFree(buffer);
+    return text;
+}
+
+std::vector<std::string> userLanguages() {
+    std::vector<std::string> languages;
+    ULONG count = 0, size = 0;
+    if (::GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size) && size > 0) {
+        std::wstring names(size, L'\0');
+        if (::GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &size))
+            for (const wchar_t* name = names.c_str(); *name; name += std::wcslen(name) + 1)
+                languages.push_back(toUtf8(name));
+    }
+    if (!languages.empty())
+        return languages;
+    // The user interface's own language, as every Windows can tell it.
+    wchar_t code[9] = {};
+    if (::GetLocaleInfoW(MAKELCID(::GetUserDefaultUILanguage(), SORT_DEFAULT),
+                         LOCALE_SISO639LANGNAME, code, 9) > 0)
+        languages.push_back(toUtf8(code));
+    return languages;
 }
 
 std::wstring windowText(HWND window) {

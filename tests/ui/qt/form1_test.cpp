@@ -1,8 +1,8 @@
 #include "classic_style.h"
-#include "system_call_faults.h"
 #include "form1.h"
 #include "road_image.h"
 #include "road_layout.h"
+#include "system_call_faults.h"
 #include "window_cases.h"
 
 #include <QAccessible>

@@ -2,11 +2,11 @@
 // window's tests use.
 
 #include "dpi.h"
-#include "system_call_faults.h"
 #include "program.h"
 #include "road_image.h"
 #include "road_layout.h"
 #include "same_bytes.h"
+#include "system_call_faults.h"
 #include "virtual_store.h"
 #include "win32_text.h"
 #include "window_cases.h"
@@ -128,7 +128,7 @@ protected:
         info.bmiHeader = {
             sizeof(BITMAPINFOHEADER), result.width, -result.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
         void* bits = nullptr;
-        const win32::BitmapHandle bitmap(
+        const win32::GdiObject<HBITMAP> bitmap(
             ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         {
             // From the screen, as the user sees it (Wine prints no child into a bitmap): the
@@ -238,7 +238,8 @@ TEST_P(Win32Refused, EndsTheProgramWithAMessage) {
     EXPECT_EQ(status, 1);
     ASSERT_EQ(messages.size(), 1u);
     // What the system gave as the cause is its own; the advice is Quillet's.
-    EXPECT_TRUE(messages[0].ends_with(form::windowFailed({}).remedy)) << messages[0];
+    EXPECT_TRUE(messages[0].ends_with(form::windowFailed({}, win32::hostSurroundings()).remedy))
+        << messages[0];
     EXPECT_TRUE(sameBytes(onDisk(), original));
 }
 
@@ -577,9 +578,10 @@ TEST_F(Win32Window, ProgramWritingTheFileKeepsAClickFromWriting) {
 
     EXPECT_EQ(beeps, 0);
     ASSERT_EQ(messages.size(), 2u);
-    const RoadError inUse{.kind = ErrorKind::FileInUse, .file = roadFile()};
+    const RoadError inUse{roadFile(), errors::FileInUse{}};
     for (const std::string& message : messages)
-        EXPECT_EQ(message, form::messageFor(inUse, form::Moment::Click).text());
+        EXPECT_EQ(message,
+                  form::messageFor(inUse, form::Moment::Click, win32::hostSurroundings()).text());
     EXPECT_TRUE(checked(form->control(form::Id::Option2)));
     EXPECT_TRUE(sameBytes(onDisk(), original));
 }
