@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing and makes the release of the committed source in dist/:
-#   Quillet-0.1-windows-x64.zip   Quillet.exe and README.txt, the players' guide
+#   Quillet-0.1-windows-x64.zip   Quillet.exe, and the players' guide in English (README.txt)
+#                                 and in Russian (README.ru.txt)
 #   quillet-0.1-source.tar.gz     the source of the commit (git archive)
 #   SHA256SUMS                    over both, for sha256sum -c
 # Quillet.exe is built twice, from clones at two different paths, one after the other, and the
@@ -45,12 +46,13 @@ echo "Two builds of commit ${commit:0:12} gave the same Quillet.exe."
 
 rm -rf dist && mkdir -p "$work/zip" dist
 cp "$exe" "$work/zip/Quillet.exe"
-# For Notepad on every Windows: CRLF line endings.
+# For Notepad on every Windows: CRLF line endings, and UTF-8 marked as such for the Russian.
 sed 's/$/\r/' docs/player-guide.txt >"$work/zip/README.txt"
-touch -d "@$SOURCE_DATE_EPOCH" "$work/zip/Quillet.exe" "$work/zip/README.txt"
+{ printf '\xef\xbb\xbf'; sed 's/$/\r/' docs/player-guide.ru.txt; } >"$work/zip/README.ru.txt"
+touch -d "@$SOURCE_DATE_EPOCH" "$work/zip/"*
 zip_name="Quillet-$version-windows-x64.zip"
 source_name="quillet-$version-source.tar.gz"
-(cd "$work/zip" && TZ=UTC zip -q -X "$OLDPWD/dist/$zip_name" Quillet.exe README.txt)
+(cd "$work/zip" && TZ=UTC zip -q -X "$OLDPWD/dist/$zip_name" Quillet.exe README.txt README.ru.txt)
 git archive --format=tar.gz --prefix="quillet-$version/" -o "dist/$source_name" "$commit"
 (cd dist && sha256sum "$zip_name" "$source_name" >SHA256SUMS && sha256sum -c --quiet SHA256SUMS)
 echo "Made in dist/:"

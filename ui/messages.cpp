@@ -26,139 +26,110 @@ std::string number(std::int64_t value) {
     return std::to_string(value);
 }
 
-// What a message about one error is worded from.
-struct Context {
-    const Catalogue& words;
-    std::string file;
-    const RoadError& error;
-    Moment moment;
-    const Surroundings& surroundings;
+// The facts an error's sentences name, by name.
+Facts factsOf(const RoadError& error, const Surroundings& surroundings) {
+    Facts facts{{"file", displayPath(error.file)},
+                {"folder", displayPath(error.file.parent_path())}};
+    std::visit(
+        [&](const auto& these) {
+            if constexpr (requires { these.cause; })
+                facts.emplace_back("cause", describe(these.cause, surroundings));
+            if constexpr (requires { these.at; })
+                facts.emplace_back("at", number(these.at));
+            if constexpr (requires { these.count; })
+                facts.emplace_back("count", number(these.count));
+            if constexpr (requires { these.countNow; })
+                facts.insert(facts.end(), {{"count", number(these.countNow)},
+                                           {"expected", number(these.countRead)}});
+            if constexpr (requires { these.needed; })
+                facts.insert(facts.end(), {{"length", number(these.length)},
+                                           {"expected", number(these.needed)}});
+            if constexpr (requires { these.owner; })
+                facts.insert(facts.end(), {{"owner", these.owner}, {"user", these.user}});
+        },
+        error.facts);
+    return facts;
+}
 
-    std::string say(Words which, Facts facts = {}) const {
-        facts.emplace_back("file", file);
-        return fill(words[static_cast<std::size_t>(which)], facts);
-    }
-    std::string cause(std::error_code code) const { return describe(code, surroundings); }
-    bool startUp() const { return moment == Moment::StartUp; }
+// What happened and what to do, by kind, where and when.
+std::pair<Words, Words> sentencesOf(const RoadError& error, Moment moment,
+                                    const Surroundings& surroundings) {
+    const bool startUp = moment == Moment::StartUp;
     // Whether a click on "Change", rather than on a side, finishes what the run left undone.
-    bool speed() const { return !error.run || error.run->operation == Operation::SpeedChange; }
-    // A run that failed on the way is finished by the same click once the cause is gone.
-    std::string again() const { return say(speed() ? AgainChange : AgainSide); }
-    std::string startAgainOr(Words startUpRemedy) const {
-        return startUp() ? say(startUpRemedy) : again();
-    }
-    std::string canNotChange(Words onWindows, Words elsewhere) const {
+    const bool speed = !error.run || error.run->operation == Operation::SpeedChange;
+    const Words again = speed ? AgainChange : AgainSide;
 #ifdef _WIN32
-        (void)elsewhere;
-        return say(onWindows);
+    constexpr bool windows = true;
 #else
-        (void)onWindows;
-        return say(elsewhere);
+    constexpr bool windows = false;
 #endif
+    switch (error.kind()) {
+    case ErrorKind::FileNotFound:
+        return startUp ? std::pair{NotFoundAtStart, ToTheGamesFolder}
+                       : std::pair{NotFoundAnyMore, PutItBack};
+    case ErrorKind::IsAFolder:
+        return {IsAFolder, ToTheGamesFolder};
+    case ErrorKind::NotARegularFile:
+        return {NotARegularFile, ToTheGamesFolder};
+    case ErrorKind::CannotOpen:
+        return {CannotOpen, CheckYouMayRead};
+    case ErrorKind::ReadFailed:
+        return {ReadFailed, startUp ? CheckTheDisk : again};
+    case ErrorKind::WriteFailed:
+        return {WriteFailed, again};
+    case ErrorKind::CloseFailed:
+        return {CloseFailed, again};
+    case ErrorKind::SizeFailed:
+        return {SizeFailed, startUp ? CheckTheDisk : again};
+    case ErrorKind::FlushFailed:
+        return {FlushFailed, speed ? FlushRemedySpeed : FlushRemedySide};
+    case ErrorKind::CheckFailed:
+        return {CheckFailed, again};
+    case ErrorKind::FileChanged:
+        return {std::get<errors::FileChanged>(error.facts).how == ChangedUnderHandle::Shortened
+                    ? Shortened
+                    : Replaced,
+                startUp ? StartAgainToRead
+                : speed ? ReadAgainChange
+                        : ReadAgainSide};
+    case ErrorKind::CountsChanged:
+        return {std::get<errors::CountsChanged>(error.facts).table == RecordTable::Secondary
+                    ? SecondaryCountChanged
+                    : PrimaryCountChanged,
+                startUp ? StartAgainToRead : ReadAgainChange};
+    case ErrorKind::NegativeCount:
+        return {NegativeCount, PutBackACopy};
+    case ErrorKind::TooManyRecords: {
+        const RecordTable table = std::get<errors::TooManyRecords>(error.facts).table;
+        return {table == RecordTable::Primary     ? TooManyPrimary
+                : table == RecordTable::Secondary ? TooManySecondary
+                                                  : TooManyInAll,
+                PutBackACopy};
     }
-};
-
-// What happened and what to do, by kind.
-Message partsOf(const errors::FileNotFound&, const Context& c) {
-    if (c.startUp())
-        return {.happened = c.say(NotFoundAtStart), .remedy = c.say(ToTheGamesFolder)};
-    return {.happened = c.say(NotFoundAnyMore),
-            .remedy = c.say(PutItBack, {{"folder", displayPath(c.error.file.parent_path())}})};
-}
-Message partsOf(const errors::IsAFolder&, const Context& c) {
-    return {.happened = c.say(IsAFolder), .remedy = c.say(ToTheGamesFolder)};
-}
-Message partsOf(const errors::NotARegularFile&, const Context& c) {
-    return {.happened = c.say(NotARegularFile), .remedy = c.say(ToTheGamesFolder)};
-}
-Message partsOf(const errors::CannotOpen& facts, const Context& c) {
-    return {.happened = c.say(CannotOpen, {{"cause", c.cause(facts.cause)}}),
-            .remedy = c.say(CheckYouMayRead)};
-}
-Message partsOf(const errors::ReadFailed& facts, const Context& c) {
-    return {.happened =
-                c.say(ReadFailed, {{"at", number(facts.at)}, {"cause", c.cause(facts.cause)}}),
-            .remedy = c.startAgainOr(CheckTheDisk)};
-}
-Message partsOf(const errors::WriteFailed& facts, const Context& c) {
-    return {.happened =
-                c.say(WriteFailed, {{"at", number(facts.at)}, {"cause", c.cause(facts.cause)}}),
-            .remedy = c.again()};
-}
-Message partsOf(const errors::CloseFailed& facts, const Context& c) {
-    return {.happened = c.say(CloseFailed, {{"cause", c.cause(facts.cause)}}), .remedy = c.again()};
-}
-Message partsOf(const errors::SizeFailed& facts, const Context& c) {
-    return {.happened = c.say(SizeFailed, {{"cause", c.cause(facts.cause)}}),
-            .remedy = c.startAgainOr(CheckTheDisk)};
-}
-Message partsOf(const errors::FlushFailed& facts, const Context& c) {
-    return {.happened = c.say(FlushFailed, {{"cause", c.cause(facts.cause)}}),
-            .remedy = c.say(c.speed() ? FlushRemedySpeed : FlushRemedySide)};
-}
-Message partsOf(const errors::CheckFailed& facts, const Context& c) {
-    return {.happened = c.say(CheckFailed, {{"cause", c.cause(facts.cause)}}), .remedy = c.again()};
-}
-Message partsOf(const errors::FileChanged& facts, const Context& c) {
-    return {.happened = c.say(facts.how == ChangedUnderHandle::Shortened ? Shortened : Replaced),
-            .remedy = c.startUp() ? c.say(StartAgainToRead)
-                      : c.speed() ? c.say(ReadAgainChange)
-                                  : c.say(ReadAgainSide)};
-}
-Message partsOf(const errors::CountsChanged& facts, const Context& c) {
-    return {.happened = c.say(
-                facts.table == RecordTable::Secondary ? SecondaryCountChanged : PrimaryCountChanged,
-                {{"count", number(facts.countNow)}, {"expected", number(facts.countRead)}}),
-            .remedy = c.startUp() ? c.say(StartAgainToRead) : c.say(ReadAgainChange)};
-}
-Message partsOf(const errors::NegativeCount& facts, const Context& c) {
-    return {.happened = c.say(NegativeCount, {{"count", number(facts.count)}}),
-            .remedy = c.say(PutBackACopy)};
-}
-Message partsOf(const errors::TooManyRecords& facts, const Context& c) {
-    const Words which = facts.table == RecordTable::Primary     ? TooManyPrimary
-                        : facts.table == RecordTable::Secondary ? TooManySecondary
-                                                                : TooManyInAll;
-    return {.happened = c.say(which, {{"count", number(facts.count)}}),
-            .remedy = c.say(PutBackACopy)};
-}
-Message partsOf(const errors::FileTooShort& facts, const Context& c) {
-    return {.happened = c.say(FileTooShort, {{"length", number(facts.length)},
-                                             {"expected", number(facts.needed)}}),
-            .remedy = c.say(PutBackACopy)};
-}
-Message partsOf(const errors::WriteDenied& facts, const Context& c) {
-#ifdef _WIN32
-    (void)facts;
+    case ErrorKind::FileTooShort:
+        return {FileTooShort, PutBackACopy};
     // Under Wine a refusal of Linux's comes as access denied.
-    return {.happened = c.say(DeniedByWindows),
-            .remedy = c.say(c.surroundings.underWine  ? DeniedUnderWine
-                            : c.surroundings.elevated ? DeniedAsAdministrator
-                                                      : DeniedUnderProgramFiles)};
-#else
-    return {.happened = c.say(DeniedByOwner, {{"owner", facts.owner}, {"user", facts.user}}),
-            .remedy = c.say(StartAsOwner, {{"owner", facts.owner}})};
-#endif
-}
-Message partsOf(const errors::FileInUse&, const Context& c) {
-    return {.happened = c.canNotChange(InUseOnWindows, InUse),
-            .remedy = c.canNotChange(CloseTheGame, CloseIt)};
-}
-Message partsOf(const errors::FileReadOnly&, const Context& c) {
-    return {.happened = c.canNotChange(ReadOnlyOnWindows, ReadOnly),
-            .remedy = c.canNotChange(ClearReadOnlyOnWindows, AllowWriting)};
-}
-Message partsOf(const errors::FileImmutable&, const Context& c) {
-    return {.happened = c.canNotChange(ReadOnlyOnWindows, Immutable),
-            .remedy = c.canNotChange(ClearReadOnlyOnWindows, ClearImmutable)};
-}
-Message partsOf(const errors::MediumReadOnly&, const Context& c) {
-    return {.happened = c.canNotChange(ReadOnlyDisc, ReadOnlyMount),
-            .remedy = c.canNotChange(CopyToAHardDisk, CopyOrRemount)};
-}
-Message partsOf(const errors::NoProgramFolder& facts, const Context& c) {
-    return {.happened = c.say(NoProgramFolder, {{"cause", c.cause(facts.cause)}}),
-            .remedy = c.say(StartFromTheGamesFolder)};
+    case ErrorKind::WriteDenied:
+        return windows
+                   ? std::pair{DeniedByWindows, surroundings.underWine  ? DeniedUnderWine
+                                                : surroundings.elevated ? DeniedAsAdministrator
+                                                                        : DeniedUnderProgramFiles}
+                   : std::pair{DeniedByOwner, StartAsOwner};
+    case ErrorKind::FileInUse:
+        return windows ? std::pair{InUseOnWindows, CloseTheGame} : std::pair{InUse, CloseIt};
+    case ErrorKind::FileReadOnly:
+        return windows ? std::pair{ReadOnlyOnWindows, ClearReadOnlyOnWindows}
+                       : std::pair{ReadOnly, AllowWriting};
+    case ErrorKind::FileImmutable:
+        return windows ? std::pair{ReadOnlyOnWindows, ClearReadOnlyOnWindows}
+                       : std::pair{Immutable, ClearImmutable};
+    case ErrorKind::MediumReadOnly:
+        return windows ? std::pair{ReadOnlyDisc, CopyToAHardDisk}
+                       : std::pair{ReadOnlyMount, CopyOrRemount};
+    case ErrorKind::NoProgramFolder:
+        return {NoProgramFolder, StartFromTheGamesFolder};
+    }
+    return {CouldNotGoOn, CloseSomePrograms};
 }
 
 std::string howFarOf(const RunProgress& run, const Catalogue& words) {
@@ -189,10 +160,11 @@ std::string Message::text() const {
 
 Message messageFor(const RoadError& error, Moment moment, const Surroundings& surroundings) {
     const Catalogue& words = wordsFor(surroundings.languages);
-    const Context context{words, displayPath(error.file), error, moment, surroundings};
-    Message message =
-        std::visit([&context](const auto& facts) { return partsOf(facts, context); }, error.facts);
-    message.kind = error.kind();
+    const Facts facts = factsOf(error, surroundings);
+    const auto [happened, remedy] = sentencesOf(error, moment, surroundings);
+    Message message{.kind = error.kind(),
+                    .happened = fill(words[static_cast<std::size_t>(happened)], facts),
+                    .remedy = fill(words[static_cast<std::size_t>(remedy)], facts)};
     if (error.run)
         message.howFar = howFarOf(*error.run, words);
     else if (moment == Moment::Click || refusesWrite(error.kind()))

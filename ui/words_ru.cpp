@@ -122,7 +122,7 @@ extern const Catalogue Russian = catalogueOf({
     {PartRightHand, "На правостороннее движение переведены первые записи: {done} из {total}; "
                     "остальные не переведены или переведены лишь частично."},
     {NothingChanged, "Ничего не изменено."},
-    {WillClose, "Quillet не может продолжать работу и будет закрыт."},
+    {WillClose, "Quillet не может продолжать работу и закроется."},
     {CouldNotGoOn, "Quillet не может продолжать работу: {what}."},
     {CloseSomePrograms, "Закройте несколько программ и попробуйте ещё раз."},
     {NoWindow, "Quillet не может открыть своё окно."},

@@ -62,10 +62,16 @@ WindowKind windowKind(const form::Control& entry) {
     return {L"STATIC", 0, 0};
 }
 
+// A message box's text. Wine's message box leaves the last character of its text out when it
+// sizes itself, which cuts off the end of a Cyrillic line: a zero-width space takes its place.
+std::wstring boxText(const std::string& text) {
+    return toUtf16(text) + (runningUnderWine() ? L"\u200B" : L"");
+}
+
 } // namespace
 
 void showError(HWND owner, const std::string& message) {
-    ::MessageBoxW(owner, toUtf16(message).c_str(), toUtf16(form::MessageTitle).c_str(),
+    ::MessageBoxW(owner, boxText(message).c_str(), toUtf16(form::MessageTitle).c_str(),
                   MB_OK | MB_ICONERROR);
 }
 
@@ -324,7 +330,7 @@ void Form1::showMessage(const form::Message& message) {
 }
 
 bool Form1::askYesNo(const std::string& question) {
-    return ::MessageBoxW(window_, toUtf16(question).c_str(), toUtf16(form::MessageTitle).c_str(),
+    return ::MessageBoxW(window_, boxText(question).c_str(), toUtf16(form::MessageTitle).c_str(),
                          MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 

@@ -47,19 +47,12 @@ std::string systemWords(std::error_code error) {
 std::vector<std::string> userLanguages() {
     std::vector<std::string> languages;
     ULONG count = 0, size = 0;
-    if (::GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size) && size > 0) {
-        std::wstring names(size, L'\0');
-        if (::GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &size))
-            for (const wchar_t* name = names.c_str(); *name; name += std::wcslen(name) + 1)
-                languages.push_back(toUtf8(name));
-    }
-    if (!languages.empty())
+    if (!::GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size) || size == 0)
         return languages;
-    // The user interface's own language, as every Windows can tell it.
-    wchar_t code[9] = {};
-    if (::GetLocaleInfoW(MAKELCID(::GetUserDefaultUILanguage(), SORT_DEFAULT),
-                         LOCALE_SISO639LANGNAME, code, 9) > 0)
-        languages.push_back(toUtf8(code));
+    std::wstring names(size, L'\0');
+    if (::GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &size))
+        for (const wchar_t* name = names.c_str(); *name; name += std::wcslen(name) + 1)
+            languages.push_back(toUtf8(name));
     return languages;
 }
 
