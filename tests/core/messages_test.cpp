@@ -193,12 +193,17 @@ std::multiset<std::string> placesIn(std::string_view sentence) {
     return places;
 }
 
-// Every language has every sentence, naming the same facts as the English one.
+// Every language has every sentence, naming the same facts as the English one, and in no other
+// language is one of them English, the captions aside, whichever system it is for.
 TEST(Catalogues, NameTheSameFactsAsEnglish) {
     const form::Catalogue& english = form::languages()[0].words;
     for (const form::Language& language : form::languages())
         for (std::size_t sentence = 0; sentence < english.size(); ++sentence) {
             EXPECT_FALSE(language.words[sentence].empty()) << language.code << " " << sentence;
+            if (&language.words != &english) {
+                EXPECT_LT(longestLatinRun(std::string(language.words[sentence])), 3)
+                    << language.words[sentence];
+            }
             // Each fact at least once where English names it.
             std::set<std::string> facts, theirs;
             for (const std::string& place : placesIn(english[sentence]))
