@@ -6,28 +6,31 @@
 
 namespace quillet::testing {
 
+namespace {
+// A read or a write as `decide` answers it, else as the system does.
+template <typename Bytes, typename Transfer>
+std::error_code answered(const Decide& decide, Call call, const Transfer& system, NativeHandle file,
+                         std::int64_t offset, Bytes bytes, std::size_t& done) {
+    const std::optional<Answer> answer = decide(call, offset, bytes.size());
+    done = 0;
+    if (!answer || answer->size)
+        return system(file, offset, bytes, done);
+    if (answer->error || answer->moves == 0)
+        return answer->error;
+    return system(file, offset, bytes.first(std::min(*answer->moves, bytes.size())), done);
+}
+} // namespace
+
 SystemCalls callsWith(Decide decide) {
     const SystemCalls& system = platformCalls();
     SystemCalls calls = system;
     calls.read = [decide, system](NativeHandle file, std::int64_t offset, std::span<std::byte> out,
                                   std::size_t& done) {
-        const std::optional<Answer> answer = decide(Call::Read, offset, out.size());
-        done = 0;
-        if (!answer || answer->size)
-            return system.read(file, offset, out, done);
-        if (answer->error || answer->moves == 0)
-            return answer->error;
-        return system.read(file, offset, out.first(std::min(*answer->moves, out.size())), done);
+        return answered(decide, Call::Read, system.read, file, offset, out, done);
     };
     calls.write = [decide, system](NativeHandle file, std::int64_t offset,
                                    std::span<const std::byte> data, std::size_t& done) {
-        const std::optional<Answer> answer = decide(Call::Write, offset, data.size());
-        done = 0;
-        if (!answer || answer->size)
-            return system.write(file, offset, data, done);
-        if (answer->error || answer->moves == 0)
-            return answer->error;
-        return system.write(file, offset, data.first(std::min(*answer->moves, data.size())), done);
+        return answered(decide, Call::Write, system.write, file, offset, data, done);
     };
     calls.size = [decide, system](NativeHandle file, std::int64_t& size) {
         const std::optional<Answer> answer = decide(Call::Size, 0, 0);
