@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <system_error>
+#include <variant>
 
 namespace quillet {
 
@@ -37,11 +38,11 @@ public:
     std::error_code writeSome(std::int64_t offset, std::span<const std::byte> data,
                               std::size_t& done);
     // Whether another program shortened the file below `knownLength` bytes, or put another
-    // file at its path, since it was opened: a ChangedUnderHandle error, or the system's own
-    // where it could not tell. Before a write, as quick as the system allows; at the end of a
-    // run, whole.
+    // file at its path, since it was opened; or the system's error where it could not tell.
+    // Before a write, as quick as the system allows; at the end of a run, whole.
     enum class Check { BeforeWrite, Whole };
-    std::error_code changedUnder(std::int64_t knownLength, Check check) const;
+    using Look = std::variant<std::monostate, ChangedUnderHandle, std::error_code>;
+    Look changedUnder(std::int64_t knownLength, Check check) const;
     // Returns once every write is on the disk.
     std::error_code flush();
     std::error_code close();

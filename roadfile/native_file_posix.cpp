@@ -123,7 +123,7 @@ NativeFile::NativeFile(const std::filesystem::path& file, FileUse use, SystemCal
     identity_ = identityOf(status);
 }
 
-std::error_code NativeFile::changedUnder(std::int64_t knownLength, Check) const {
+NativeFile::Look NativeFile::changedUnder(std::int64_t knownLength, Check) const {
     // Nothing keeps another program out here. Named by its path, the file tells its identity
     // and its size in one call, cheap enough before every write.
     NamedFile named;

@@ -171,7 +171,7 @@ NativeFile::NativeFile(const std::filesystem::path& file, FileUse use, SystemCal
     identity_ = identityOf(handle_);
 }
 
-std::error_code NativeFile::changedUnder(std::int64_t knownLength, Check check) const {
+NativeFile::Look NativeFile::changedUnder(std::int64_t knownLength, Check check) const {
     // No Windows program can replace, delete or write the file while this handle is open; a
     // program outside Windows' sharing rules can, and a save that shortened the file shows in
     // its size. Whether the path still names it is asked once a run: opening it by path before

@@ -80,7 +80,7 @@ void RoadFile::readAt(std::int64_t offset, std::span<std::byte> out, std::int64_
     if (error)
         throw failure(errors::ReadFailed{error, offset});
     if (static_cast<std::int64_t>(got) < mustGet)
-        raiseChange(ChangedUnderHandle::Shortened);
+        throw failure(errors::FileChanged{ChangedUnderHandle::Shortened});
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), std::byte{0});
 }
 
@@ -105,16 +105,12 @@ void RoadFile::writeAt(std::int64_t offset, std::span<const std::byte> data) {
 }
 
 void RoadFile::requireUnchanged(bool wholeCheck) const {
-    const std::error_code change = file_->changedUnder(
+    const NativeFile::Look look = file_->changedUnder(
         knownLength_, wholeCheck ? NativeFile::Check::Whole : NativeFile::Check::BeforeWrite);
-    if (change)
-        raiseChange(change);
-}
-
-void RoadFile::raiseChange(std::error_code change) const {
-    if (change.category() == changedUnderHandleCategory())
-        throw failure(errors::FileChanged{static_cast<ChangedUnderHandle>(change.value())});
-    throw failure(errors::CheckFailed{change});
+    if (const auto* change = std::get_if<ChangedUnderHandle>(&look))
+        throw failure(errors::FileChanged{*change});
+    if (const auto* error = std::get_if<std::error_code>(&look))
+        throw failure(errors::CheckFailed{*error});
 }
 
 RoadError RoadFile::failure(ErrorFacts facts) const {

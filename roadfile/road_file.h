@@ -104,9 +104,8 @@ private:
     void readAt(std::int64_t offset, std::span<std::byte> out, std::int64_t mustGet);
     // Writes `data` into the file, once it is checked to be the one opened.
     void writeAt(std::int64_t offset, std::span<const std::byte> data);
-    void requireUnchanged(bool wholeCheck) const;
     // FileChanged for what another program did, or the system's error where it could not tell.
-    [[noreturn]] void raiseChange(std::error_code change) const;
+    void requireUnchanged(bool wholeCheck) const;
     RoadError failure(ErrorFacts facts) const;
 
     std::filesystem::path path_;

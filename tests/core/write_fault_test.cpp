@@ -388,6 +388,7 @@ TEST_P(ChangedDuringTheRun, LeavesTheOtherProgramsFileAsItWroteIt) {
     const RoadLocation location{folder.path(), {236, callsWith(otherProgram)}};
     std::optional<ErrorKind> raised;
     std::error_code cause;
+    std::optional<ChangedUnderHandle> how;
     int beeps = 0;
     try {
         if (row.operation == Operation::Left)
@@ -397,6 +398,8 @@ TEST_P(ChangedDuringTheRun, LeavesTheOtherProgramsFileAsItWroteIt) {
     } catch (const RoadError& error) {
         raised = error.kind();
         cause = causeOf(error);
+        if (const auto* changed = std::get_if<errors::FileChanged>(&error.facts))
+            how = changed->how;
         EXPECT_EQ(error.writtenBefore, row.doneBefore);
         EXPECT_TRUE(error.run);
     }
@@ -441,8 +444,7 @@ TEST_P(ChangedDuringTheRun, LeavesTheOtherProgramsFileAsItWroteIt) {
         EXPECT_EQ(raised, ErrorKind::FileChanged);
         const bool shorter =
             row.other == OtherProgram::ShortensInPlace || row.other == OtherProgram::TrimsTheTail;
-        EXPECT_EQ(cause, shorter ? make_error_code(ChangedUnderHandle::Shortened)
-                                 : make_error_code(ChangedUnderHandle::Replaced));
+        EXPECT_EQ(how, shorter ? ChangedUnderHandle::Shortened : ChangedUnderHandle::Replaced);
         if (row.other == OtherProgram::Deletes)
             EXPECT_FALSE(std::filesystem::exists(folder.roadFile()));
         else

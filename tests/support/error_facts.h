@@ -10,14 +10,12 @@
 
 namespace quillet::testing {
 
-// The system's cause, or how another program changed the file; empty for other kinds.
+// The system's cause; empty for kinds that have none.
 inline std::error_code causeOf(const RoadError& error) {
     return std::visit(
         [](const auto& facts) -> std::error_code {
             if constexpr (requires { facts.cause; })
                 return facts.cause;
-            else if constexpr (requires { facts.how; })
-                return make_error_code(facts.how);
             else
                 return {};
         },
