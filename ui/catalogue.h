@@ -5,9 +5,6 @@
 // {done}, {total}, {secondaryDone}, {secondaryTotal}, {what}. Captions of the window's
 // controls stay as they stand in every language.
 
-#include <array>
-#include <cstddef>
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,102 +13,33 @@
 
 namespace quillet::form {
 
-enum class Words {
-    NotFoundAtStart,
-    NotFoundAnyMore,
-    PutItBack,
-    ToTheGamesFolder,
-    IsAFolder,
-    NotARegularFile,
-    CannotOpen,
-    CheckYouMayRead,
-    ReadFailed,
-    CheckTheDisk,
-    WriteFailed,
-    CloseFailed,
-    SizeFailed,
-    FlushFailed,
-    FlushRemedySpeed,
-    FlushRemedySide,
-    CheckFailed,
-    Shortened,
-    Replaced,
-    StartAgainToRead,
-    ReadAgainChange,
-    ReadAgainSide,
-    AgainChange,
-    AgainSide,
-    PrimaryCountChanged,
-    SecondaryCountChanged,
-    NegativeCount,
-    TooManyPrimary,
-    TooManySecondary,
-    TooManyInAll,
-    FileTooShort,
-    PutBackACopy,
-    EmptySpeedBox,
-    NotASpeed,
-    TypeANumber,
-    SpeedTooLarge,
-    TypeASmallerSpeed,
+// Every sentence, by what it says. Catalogues give them in this order.
+struct Catalogue {
+    // What happened to the file or to the speed typed, and what to do.
+    std::string_view NotFoundAtStart, NotFoundAnyMore, PutItBack, ToTheGamesFolder, IsAFolder,
+        NotARegularFile, CannotOpen, CheckYouMayRead, ReadFailed, CheckTheDisk, WriteFailed,
+        CloseFailed, SizeFailed, FlushFailed, FlushRemedySpeed, FlushRemedySide, CheckFailed,
+        Shortened, Replaced, StartAgainToRead, ReadAgainChange, ReadAgainSide, AgainChange,
+        AgainSide, PrimaryCountChanged, SecondaryCountChanged, NegativeCount, TooManyPrimary,
+        TooManySecondary, TooManyInAll, FileTooShort, PutBackACopy, EmptySpeedBox, NotASpeed,
+        TypeANumber, SpeedTooLarge, TypeASmallerSpeed;
     // The file may be read but not changed, on Windows.
-    DeniedByWindows,
-    DeniedUnderWine,
-    DeniedAsAdministrator,
-    DeniedUnderProgramFiles,
-    InUseOnWindows,
-    CloseTheGame,
-    ReadOnlyOnWindows,
-    ClearReadOnlyOnWindows,
-    ReadOnlyDisc,
-    CopyToAHardDisk,
+    std::string_view DeniedByWindows, DeniedUnderWine, DeniedAsAdministrator,
+        DeniedUnderProgramFiles, InUseOnWindows, CloseTheGame, ReadOnlyOnWindows,
+        ClearReadOnlyOnWindows, ReadOnlyDisc, CopyToAHardDisk;
     // The same, elsewhere.
-    DeniedByOwner,
-    StartAsOwner,
-    InUse,
-    CloseIt,
-    ReadOnly,
-    AllowWriting,
-    Immutable,
-    ClearImmutable,
-    ReadOnlyMount,
-    CopyOrRemount,
-    NoProgramFolder,
-    StartFromTheGamesFolder,
+    std::string_view DeniedByOwner, StartAsOwner, InUse, CloseIt, ReadOnly, AllowWriting, Immutable,
+        ClearImmutable, ReadOnlyMount, CopyOrRemount, NoProgramFolder, StartFromTheGamesFolder;
     // How far a run got.
-    SpeedHowFar,
-    AllLeftHand,
-    AllRightHand,
-    PartLeftHand,
-    PartRightHand,
-    NothingChanged,
+    std::string_view SpeedHowFar, AllLeftHand, AllRightHand, PartLeftHand, PartRightHand,
+        NothingChanged;
     // Beyond the file.
-    WillClose,
-    CouldNotGoOn,
-    CloseSomePrograms,
-    NoWindow,
-    NoWindowBecause,
-    RestartWindows,
-    RestartAsAdministrator,
-    Count
+    std::string_view WillClose, CouldNotGoOn, CloseSomePrograms, NoWindow, NoWindowBecause,
+        RestartWindows, RestartAsAdministrator;
 };
 
-using Catalogue = std::array<std::string_view, static_cast<std::size_t>(Words::Count)>;
-
-// A catalogue from its entries, each sentence in its place; a sentence missing, or given
-// twice, stops the build.
-consteval Catalogue catalogueOf(std::initializer_list<std::pair<Words, std::string_view>> entries) {
-    Catalogue words{};
-    for (const auto& [which, text] : entries) {
-        if (!words[static_cast<std::size_t>(which)].empty())
-            throw "a sentence given twice";
-        words[static_cast<std::size_t>(which)] = text;
-    }
-    for (const std::string_view text : words)
-        if (text.empty())
-            throw "a sentence missing";
-    return words;
-}
+// One sentence of every catalogue.
+using Words = std::string_view Catalogue::*;
 
 struct Language {
     std::string_view code; // as BCP 47 begins it: "en", "ru"

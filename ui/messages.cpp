@@ -7,7 +7,7 @@ namespace quillet::form {
 
 namespace {
 
-using enum Words;
+using C = Catalogue;
 using Operation = RunProgress::Operation;
 
 // The system's reason for an error, in its own words where the window's system has better ones
@@ -57,7 +57,7 @@ std::pair<Words, Words> sentencesOf(const RoadError& error, Moment moment,
     const bool startUp = moment == Moment::StartUp;
     // Whether a click on "Change", rather than on a side, finishes what the run left undone.
     const bool speed = !error.run || error.run->operation == Operation::SpeedChange;
-    const Words again = speed ? AgainChange : AgainSide;
+    const Words again = speed ? &C::AgainChange : &C::AgainSide;
 #ifdef _WIN32
     constexpr bool windows = true;
 #else
@@ -65,79 +65,80 @@ std::pair<Words, Words> sentencesOf(const RoadError& error, Moment moment,
 #endif
     switch (error.kind()) {
     case ErrorKind::FileNotFound:
-        return startUp ? std::pair{NotFoundAtStart, ToTheGamesFolder}
-                       : std::pair{NotFoundAnyMore, PutItBack};
+        return startUp ? std::pair{&C::NotFoundAtStart, &C::ToTheGamesFolder}
+                       : std::pair{&C::NotFoundAnyMore, &C::PutItBack};
     case ErrorKind::IsAFolder:
-        return {IsAFolder, ToTheGamesFolder};
+        return {&C::IsAFolder, &C::ToTheGamesFolder};
     case ErrorKind::NotARegularFile:
-        return {NotARegularFile, ToTheGamesFolder};
+        return {&C::NotARegularFile, &C::ToTheGamesFolder};
     case ErrorKind::CannotOpen:
-        return {CannotOpen, CheckYouMayRead};
+        return {&C::CannotOpen, &C::CheckYouMayRead};
     case ErrorKind::ReadFailed:
-        return {ReadFailed, startUp ? CheckTheDisk : again};
+        return {&C::ReadFailed, startUp ? &C::CheckTheDisk : again};
     case ErrorKind::WriteFailed:
-        return {WriteFailed, again};
+        return {&C::WriteFailed, again};
     case ErrorKind::CloseFailed:
-        return {CloseFailed, again};
+        return {&C::CloseFailed, again};
     case ErrorKind::SizeFailed:
-        return {SizeFailed, startUp ? CheckTheDisk : again};
+        return {&C::SizeFailed, startUp ? &C::CheckTheDisk : again};
     case ErrorKind::FlushFailed:
-        return {FlushFailed, speed ? FlushRemedySpeed : FlushRemedySide};
+        return {&C::FlushFailed, speed ? &C::FlushRemedySpeed : &C::FlushRemedySide};
     case ErrorKind::CheckFailed:
-        return {CheckFailed, again};
+        return {&C::CheckFailed, again};
     case ErrorKind::FileChanged:
         return {std::get<errors::FileChanged>(error.facts).how == ChangedUnderHandle::Shortened
-                    ? Shortened
-                    : Replaced,
-                startUp ? StartAgainToRead
-                : speed ? ReadAgainChange
-                        : ReadAgainSide};
+                    ? &C::Shortened
+                    : &C::Replaced,
+                startUp ? &C::StartAgainToRead
+                : speed ? &C::ReadAgainChange
+                        : &C::ReadAgainSide};
     case ErrorKind::CountsChanged:
         return {std::get<errors::CountsChanged>(error.facts).table == RecordTable::Secondary
-                    ? SecondaryCountChanged
-                    : PrimaryCountChanged,
-                startUp ? StartAgainToRead : ReadAgainChange};
+                    ? &C::SecondaryCountChanged
+                    : &C::PrimaryCountChanged,
+                startUp ? &C::StartAgainToRead : &C::ReadAgainChange};
     case ErrorKind::NegativeCount:
-        return {NegativeCount, PutBackACopy};
+        return {&C::NegativeCount, &C::PutBackACopy};
     case ErrorKind::TooManyRecords: {
         const RecordTable table = std::get<errors::TooManyRecords>(error.facts).table;
-        return {table == RecordTable::Primary     ? TooManyPrimary
-                : table == RecordTable::Secondary ? TooManySecondary
-                                                  : TooManyInAll,
-                PutBackACopy};
+        return {table == RecordTable::Primary     ? &C::TooManyPrimary
+                : table == RecordTable::Secondary ? &C::TooManySecondary
+                                                  : &C::TooManyInAll,
+                &C::PutBackACopy};
     }
     case ErrorKind::FileTooShort:
-        return {FileTooShort, PutBackACopy};
+        return {&C::FileTooShort, &C::PutBackACopy};
     // Under Wine a refusal of Linux's comes as access denied.
     case ErrorKind::WriteDenied:
-        return windows
-                   ? std::pair{DeniedByWindows, surroundings.underWine  ? DeniedUnderWine
-                                                : surroundings.elevated ? DeniedAsAdministrator
-                                                                        : DeniedUnderProgramFiles}
-                   : std::pair{DeniedByOwner, StartAsOwner};
+        return windows ? std::pair{&C::DeniedByWindows, surroundings.underWine ? &C::DeniedUnderWine
+                                                        : surroundings.elevated
+                                                            ? &C::DeniedAsAdministrator
+                                                            : &C::DeniedUnderProgramFiles}
+                       : std::pair{&C::DeniedByOwner, &C::StartAsOwner};
     case ErrorKind::FileInUse:
-        return windows ? std::pair{InUseOnWindows, CloseTheGame} : std::pair{InUse, CloseIt};
+        return windows ? std::pair{&C::InUseOnWindows, &C::CloseTheGame}
+                       : std::pair{&C::InUse, &C::CloseIt};
     case ErrorKind::FileReadOnly:
-        return windows ? std::pair{ReadOnlyOnWindows, ClearReadOnlyOnWindows}
-                       : std::pair{ReadOnly, AllowWriting};
+        return windows ? std::pair{&C::ReadOnlyOnWindows, &C::ClearReadOnlyOnWindows}
+                       : std::pair{&C::ReadOnly, &C::AllowWriting};
     case ErrorKind::FileImmutable:
-        return windows ? std::pair{ReadOnlyOnWindows, ClearReadOnlyOnWindows}
-                       : std::pair{Immutable, ClearImmutable};
+        return windows ? std::pair{&C::ReadOnlyOnWindows, &C::ClearReadOnlyOnWindows}
+                       : std::pair{&C::Immutable, &C::ClearImmutable};
     case ErrorKind::MediumReadOnly:
-        return windows ? std::pair{ReadOnlyDisc, CopyToAHardDisk}
-                       : std::pair{ReadOnlyMount, CopyOrRemount};
+        return windows ? std::pair{&C::ReadOnlyDisc, &C::CopyToAHardDisk}
+                       : std::pair{&C::ReadOnlyMount, &C::CopyOrRemount};
     case ErrorKind::NoProgramFolder:
-        return {NoProgramFolder, StartFromTheGamesFolder};
+        return {&C::NoProgramFolder, &C::StartFromTheGamesFolder};
     }
-    return {CouldNotGoOn, CloseSomePrograms};
+    return {&C::CouldNotGoOn, &C::CloseSomePrograms};
 }
 
 std::string howFarOf(const RunProgress& run, const Catalogue& words) {
-    const auto say = [&words](Words which) { return words[static_cast<std::size_t>(which)]; };
+    const auto say = [&words](Words which) { return words.*which; };
     const bool left = run.operation == Operation::LeftHand;
-    const Words which = run.operation == Operation::SpeedChange ? SpeedHowFar
-                        : run.done == run.count ? (left ? AllLeftHand : AllRightHand)
-                                                : (left ? PartLeftHand : PartRightHand);
+    const Words which = run.operation == Operation::SpeedChange ? &C::SpeedHowFar
+                        : run.done == run.count ? (left ? &C::AllLeftHand : &C::AllRightHand)
+                                                : (left ? &C::PartLeftHand : &C::PartRightHand);
     return fill(say(which), {{"done", number(run.done)},
                              {"total", number(run.count)},
                              {"secondaryDone", number(run.secondaryDone)},
@@ -145,7 +146,7 @@ std::string howFarOf(const RunProgress& run, const Catalogue& words) {
 }
 
 std::string sentence(const Surroundings& surroundings, Words which) {
-    return std::string(wordsFor(surroundings.languages)[static_cast<std::size_t>(which)]);
+    return std::string(wordsFor(surroundings.languages).*which);
 }
 
 } // namespace
@@ -163,47 +164,47 @@ Message messageFor(const RoadError& error, Moment moment, const Surroundings& su
     const Facts facts = factsOf(error, surroundings);
     const auto [happened, remedy] = sentencesOf(error, moment, surroundings);
     Message message{.kind = error.kind(),
-                    .happened = fill(words[static_cast<std::size_t>(happened)], facts),
-                    .remedy = fill(words[static_cast<std::size_t>(remedy)], facts)};
+                    .happened = fill(words.*happened, facts),
+                    .remedy = fill(words.*remedy, facts)};
     if (error.run)
         message.howFar = howFarOf(*error.run, words);
     else if (moment == Moment::Click || refusesWrite(error.kind()))
-        message.howFar = sentence(surroundings, NothingChanged);
+        message.howFar = sentence(surroundings, &C::NothingChanged);
     if (moment == Moment::StartUp && !refusesWrite(error.kind()))
-        message.closing = sentence(surroundings, WillClose);
+        message.closing = sentence(surroundings, &C::WillClose);
     return message;
 }
 
 Message messageFor(const SpeedTextError& error, const Surroundings& surroundings) {
     const Catalogue& words = wordsFor(surroundings.languages);
-    const auto say = [&words](Words which) { return words[static_cast<std::size_t>(which)]; };
+    const auto say = [&words](Words which) { return words.*which; };
     if (error.reason == SpeedTextError::Reason::TooLarge)
         return {.speedText = error.reason,
-                .happened = fill(say(SpeedTooLarge), {{"text", error.text}}),
-                .howFar = sentence(surroundings, NothingChanged),
-                .remedy = std::string(say(TypeASmallerSpeed))};
+                .happened = fill(say(&C::SpeedTooLarge), {{"text", error.text}}),
+                .howFar = sentence(surroundings, &C::NothingChanged),
+                .remedy = std::string(say(&C::TypeASmallerSpeed))};
     return {.speedText = error.reason,
-            .happened = error.text.empty() ? std::string(say(EmptySpeedBox))
-                                           : fill(say(NotASpeed), {{"text", error.text}}),
-            .howFar = sentence(surroundings, NothingChanged),
-            .remedy = std::string(say(TypeANumber))};
+            .happened = error.text.empty() ? std::string(say(&C::EmptySpeedBox))
+                                           : fill(say(&C::NotASpeed), {{"text", error.text}}),
+            .howFar = sentence(surroundings, &C::NothingChanged),
+            .remedy = std::string(say(&C::TypeANumber))};
 }
 
 Message unexpectedFailure(const char* what, Moment moment, const Surroundings& surroundings) {
-    return {.happened = fill(sentence(surroundings, CouldNotGoOn), {{"what", what}}),
-            .remedy = sentence(surroundings, CloseSomePrograms),
-            .closing = moment == Moment::StartUp ? sentence(surroundings, WillClose) : ""};
+    return {.happened = fill(sentence(surroundings, &C::CouldNotGoOn), {{"what", what}}),
+            .remedy = sentence(surroundings, &C::CloseSomePrograms),
+            .closing = moment == Moment::StartUp ? sentence(surroundings, &C::WillClose) : ""};
 }
 
 Message windowFailed(std::error_code cause, const Surroundings& surroundings) {
-    return {.happened = cause ? fill(sentence(surroundings, NoWindowBecause),
+    return {.happened = cause ? fill(sentence(surroundings, &C::NoWindowBecause),
                                      {{"cause", describe(cause, surroundings)}})
-                              : sentence(surroundings, NoWindow),
-            .remedy = sentence(surroundings, RestartWindows)};
+                              : sentence(surroundings, &C::NoWindow),
+            .remedy = sentence(surroundings, &C::RestartWindows)};
 }
 
 std::string restartQuestion(const Message& message, const Surroundings& surroundings) {
-    return message.text() + "\n\n" + sentence(surroundings, RestartAsAdministrator);
+    return message.text() + "\n\n" + sentence(surroundings, &C::RestartAsAdministrator);
 }
 
 } // namespace quillet::form

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cctype>
 #include <set>
 #include <string>
@@ -193,25 +195,32 @@ std::multiset<std::string> placesIn(std::string_view sentence) {
     return places;
 }
 
+// A catalogue's sentences in their order: it holds nothing else.
+using Sentences = std::array<std::string_view, sizeof(form::Catalogue) / sizeof(std::string_view)>;
+Sentences sentencesIn(const form::Catalogue& words) {
+    return std::bit_cast<Sentences>(words);
+}
+
 // Every language has every sentence, naming the same facts as the English one, and in no other
 // language is one of them English, the captions aside, whichever system it is for.
 TEST(Catalogues, NameTheSameFactsAsEnglish) {
-    const form::Catalogue& english = form::languages()[0].words;
-    for (const form::Language& language : form::languages())
+    const Sentences english = sentencesIn(form::languages()[0].words);
+    for (const form::Language& language : form::languages()) {
+        const Sentences theirs = sentencesIn(language.words);
         for (std::size_t sentence = 0; sentence < english.size(); ++sentence) {
-            EXPECT_FALSE(language.words[sentence].empty()) << language.code << " " << sentence;
-            if (&language.words != &english) {
-                EXPECT_LT(longestLatinRun(std::string(language.words[sentence])), 3)
-                    << language.words[sentence];
+            EXPECT_FALSE(theirs[sentence].empty()) << language.code << " " << sentence;
+            if (language.code != "en") {
+                EXPECT_LT(longestLatinRun(std::string(theirs[sentence])), 3) << theirs[sentence];
             }
             // Each fact at least once where English names it.
-            std::set<std::string> facts, theirs;
+            std::set<std::string> facts, named;
             for (const std::string& place : placesIn(english[sentence]))
                 facts.insert(place);
-            for (const std::string& place : placesIn(language.words[sentence]))
-                theirs.insert(place);
-            EXPECT_EQ(theirs, facts) << language.code << " " << language.words[sentence];
+            for (const std::string& place : placesIn(theirs[sentence]))
+                named.insert(place);
+            EXPECT_EQ(named, facts) << language.code << " " << theirs[sentence];
         }
+    }
 }
 
 struct LanguageCase {
