@@ -41,13 +41,16 @@ std::wstring extendedForm(const std::filesystem::path& file) {
     return L"\\\\?\\" + path;
 }
 
+FileIdentity identityIn(const BY_HANDLE_FILE_INFORMATION& information) {
+    return {information.dwVolumeSerialNumber,
+            std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow};
+}
+
 std::optional<FileIdentity> identityOf(HANDLE handle) {
     BY_HANDLE_FILE_INFORMATION information{};
     if (!::GetFileInformationByHandle(handle, &information))
         return std::nullopt;
-    return FileIdentity{information.dwVolumeSerialNumber,
-                        std::uint64_t{information.nFileIndexHigh} << 32 |
-                            information.nFileIndexLow};
+    return identityIn(information);
 }
 
 std::error_code failedUnless(BOOL succeeded) {
@@ -92,8 +95,7 @@ const SystemCalls WindowsCalls = {
             const std::error_code error =
                 failedUnless(::GetFileInformationByHandle(file, &information));
             ::CloseHandle(file);
-            named = {{information.dwVolumeSerialNumber,
-                      std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow},
+            named = {identityIn(information),
                      static_cast<std::int64_t>(std::uint64_t{information.nFileSizeHigh} << 32 |
                                                information.nFileSizeLow)};
             return error;

@@ -134,15 +134,14 @@ std::pair<Words, Words> sentencesOf(const RoadError& error, Moment moment,
 }
 
 std::string howFarOf(const RunProgress& run, const Catalogue& words) {
-    const auto say = [&words](Words which) { return words.*which; };
     const bool left = run.operation == Operation::LeftHand;
     const Words which = run.operation == Operation::SpeedChange ? &C::SpeedHowFar
                         : run.done == run.count ? (left ? &C::AllLeftHand : &C::AllRightHand)
                                                 : (left ? &C::PartLeftHand : &C::PartRightHand);
-    return fill(say(which), {{"done", number(run.done)},
-                             {"total", number(run.count)},
-                             {"secondaryDone", number(run.secondaryDone)},
-                             {"secondaryTotal", number(run.secondaryCount)}});
+    return fill(words.*which, {{"done", number(run.done)},
+                               {"total", number(run.count)},
+                               {"secondaryDone", number(run.secondaryDone)},
+                               {"secondaryTotal", number(run.secondaryCount)}});
 }
 
 std::string sentence(const Surroundings& surroundings, Words which) {
@@ -169,25 +168,21 @@ Message messageFor(const RoadError& error, Moment moment, const Surroundings& su
     if (error.run)
         message.howFar = howFarOf(*error.run, words);
     else if (moment == Moment::Click || refusesWrite(error.kind()))
-        message.howFar = sentence(surroundings, &C::NothingChanged);
+        message.howFar = words.NothingChanged;
     if (moment == Moment::StartUp && !refusesWrite(error.kind()))
-        message.closing = sentence(surroundings, &C::WillClose);
+        message.closing = words.WillClose;
     return message;
 }
 
 Message messageFor(const SpeedTextError& error, const Surroundings& surroundings) {
     const Catalogue& words = wordsFor(surroundings.languages);
-    const auto say = [&words](Words which) { return words.*which; };
-    if (error.reason == SpeedTextError::Reason::TooLarge)
-        return {.speedText = error.reason,
-                .happened = fill(say(&C::SpeedTooLarge), {{"text", error.text}}),
-                .howFar = sentence(surroundings, &C::NothingChanged),
-                .remedy = std::string(say(&C::TypeASmallerSpeed))};
+    const bool tooLarge = error.reason == SpeedTextError::Reason::TooLarge;
     return {.speedText = error.reason,
-            .happened = error.text.empty() ? std::string(say(&C::EmptySpeedBox))
-                                           : fill(say(&C::NotASpeed), {{"text", error.text}}),
-            .howFar = sentence(surroundings, &C::NothingChanged),
-            .remedy = std::string(say(&C::TypeANumber))};
+            .happened = tooLarge             ? fill(words.SpeedTooLarge, {{"text", error.text}})
+                        : error.text.empty() ? std::string(words.EmptySpeedBox)
+                                             : fill(words.NotASpeed, {{"text", error.text}}),
+            .howFar = std::string(words.NothingChanged),
+            .remedy = std::string(tooLarge ? words.TypeASmallerSpeed : words.TypeANumber)};
 }
 
 Message unexpectedFailure(const char* what, Moment moment, const Surroundings& surroundings) {

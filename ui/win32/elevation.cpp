@@ -1,6 +1,7 @@
 #include "elevation.h"
 #include "program_folder.h"
 #include "road_error.h"
+#include "win32_text.h"
 
 #include <shellapi.h>
 
@@ -10,6 +11,13 @@ namespace quillet::win32 {
 
 bool runningUnderWine() {
     return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+form::Surroundings hostSurroundings() {
+    return {.underWine = runningUnderWine(),
+            .elevated = runningElevated(),
+            .systemWords = systemWords,
+            .languages = userLanguages()};
 }
 
 bool runningElevated() {

@@ -5,6 +5,8 @@
 #endif
 #include <windows.h>
 
+#include "messages.h"
+
 #include <string>
 
 namespace quillet::win32 {
@@ -14,6 +16,10 @@ bool runningUnderWine();
 // Whether Quillet already runs with administrator rights, where starting again with them
 // cannot help either.
 bool runningElevated();
+
+// Where Quillet runs, the user's languages and Windows' own words for its errors, for the
+// messages.
+form::Surroundings hostSurroundings();
 
 // Whether starting Quillet again as administrator could help: not under Wine, where rights
 // come from Linux, nor where it already runs as administrator.

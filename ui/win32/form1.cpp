@@ -342,13 +342,6 @@ form::Surroundings Form1::surroundings() const {
     return hostSurroundings();
 }
 
-form::Surroundings hostSurroundings() {
-    return {.underWine = runningUnderWine(),
-            .elevated = runningElevated(),
-            .systemWords = systemWords,
-            .languages = userLanguages()};
-}
-
 bool Form1::restartAsAdministrator() {
     return win32::restartAsAdministrator(window_);
 }

@@ -112,7 +112,4 @@ private:
     bool quitOnDestroy_ = false;
 };
 
-// Where Quillet runs, and Windows' own words for its errors, for the messages.
-form::Surroundings hostSurroundings();
-
 } // namespace quillet::win32

@@ -1,4 +1,5 @@
 #include "program.h"
+#include "elevation.h"
 #include "keyboard.h"
 #include "messages.h"
 #include "road_error.h"

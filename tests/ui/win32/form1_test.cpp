@@ -2,6 +2,7 @@
 // window's tests use.
 
 #include "dpi.h"
+#include "elevation.h"
 #include "program.h"
 #include "road_image.h"
 #include "road_layout.h"
