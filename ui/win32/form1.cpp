@@ -62,10 +62,17 @@ WindowKind windowKind(const form::Control& entry) {
     return {L"STATIC", 0, 0};
 }
 
-// A message box's text. Wine's message box leaves the last character of its text out when it
-// sizes itself, which cuts off the end of a Cyrillic line: a zero-width space takes its place.
+// A message box's text. Wine measures Cyrillic narrower than it draws it, and the box cuts off
+// the end of its widest line: two no-break spaces at the end of each line leave it room.
 std::wstring boxText(const std::string& text) {
-    return toUtf16(text) + (runningUnderWine() ? L"\u200B" : L"");
+    std::wstring box = toUtf16(text);
+    if (!runningUnderWine())
+        return box;
+    constexpr std::wstring_view Room = L"\u00A0\u00A0";
+    for (std::size_t at = 0; (at = box.find(L'\n', at)) != std::wstring::npos;
+         at += Room.size() + 1)
+        box.insert(at, Room);
+    return box.append(Room);
 }
 
 } // namespace
