@@ -7,6 +7,7 @@
 #include "gdi_objects.h"
 #include "keyboard.h"
 #include "locale_number_text.h"
+#include "message_box.h"
 #include "road_file.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -20,9 +21,6 @@
 #include <string>
 
 namespace quillet::win32 {
-
-// The error message box, owned by `owner`.
-void showError(HWND owner, const std::string& message);
 
 // What the window calls out to; empty for the system's own (a message box, the beep), replaced
 // in tests. The program ends with its window; a test's windows do not end the test.
