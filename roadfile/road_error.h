@@ -18,76 +18,43 @@ enum class ChangedUnderHandle { Shortened, Replaced };
 
 enum class RecordTable { Primary, Secondary, Both };
 
-// Each kind of error with the facts it carries.
+// Each kind of error with the facts it carries, a kind a line.
+// clang-format off
 namespace errors {
 // The file cannot be opened as a road file.
 struct FileNotFound {};
 struct IsAFolder {};
 struct NotARegularFile {};
-struct CannotOpen {
-    std::error_code cause;
-};
+struct CannotOpen { std::error_code cause; };
 // A call on the open file failed, with the system's cause; a transfer says at which byte.
-struct ReadFailed {
-    std::error_code cause;
-    std::int64_t at;
-};
-struct WriteFailed {
-    std::error_code cause;
-    std::int64_t at;
-};
-struct CloseFailed {
-    std::error_code cause;
-};
-struct SizeFailed {
-    std::error_code cause;
-};
+struct ReadFailed { std::error_code cause; std::int64_t at; };
+struct WriteFailed { std::error_code cause; std::int64_t at; };
+struct CloseFailed { std::error_code cause; };
+struct SizeFailed { std::error_code cause; };
 // The writes are in the file, but the system could not put them on the disk.
-struct FlushFailed {
-    std::error_code cause;
-};
+struct FlushFailed { std::error_code cause; };
 // Whether another program changed the file during a run could not be told.
-struct CheckFailed {
-    std::error_code cause;
-};
+struct CheckFailed { std::error_code cause; };
 // Another program changed the file during a run.
-struct FileChanged {
-    ChangedUnderHandle how;
-};
+struct FileChanged { ChangedUnderHandle how; };
 // Another program changed a record count since Quillet read it.
-struct CountsChanged {
-    RecordTable table;
-    std::int64_t countNow;
-    std::int64_t countRead;
-};
+struct CountsChanged { RecordTable table; std::int64_t countNow; std::int64_t countRead; };
 // The file is damaged or not a road file: the count it claims, or its length against the bytes
 // its records need.
-struct NegativeCount {
-    std::int64_t count;
-};
-struct TooManyRecords {
-    RecordTable table;
-    std::int64_t count;
-};
-struct FileTooShort {
-    std::int64_t length;
-    std::int64_t needed;
-};
+struct NegativeCount { std::int64_t count; };
+struct TooManyRecords { RecordTable table; std::int64_t count; };
+struct FileTooShort { std::int64_t length; std::int64_t needed; };
 // The file may be read but not changed: it was opened read-only, and nothing is written. The
 // owner and the user are named where the system names them.
-struct WriteDenied {
-    std::string owner = {};
-    std::string user = {};
-};
+struct WriteDenied { std::string owner = {}; std::string user = {}; };
 struct FileInUse {};
 struct FileReadOnly {};
 struct FileImmutable {};
 struct MediumReadOnly {};
 // Where Quillet itself is cannot be told.
-struct NoProgramFolder {
-    std::error_code cause;
-};
+struct NoProgramFolder { std::error_code cause; };
 } // namespace errors
+// clang-format on
 
 using ErrorFacts =
     std::variant<errors::FileNotFound, errors::IsAFolder, errors::NotARegularFile,

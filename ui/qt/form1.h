@@ -31,11 +31,11 @@ struct FormServices {
     std::function<void()> beep;
 };
 
-// The program's one window: the side of the road, the traffic speed, and a progress bar.
-// Every change goes straight into road.bin; there is nothing to save.
 // Where Quillet runs: the player's languages, for the messages.
 form::Surroundings hostSurroundings();
 
+// The program's one window: the side of the road, the traffic speed, and a progress bar.
+// Every change goes straight into road.bin; there is nothing to save.
 class Form1 final : public QWidget, public EditorWindow {
     Q_OBJECT
 

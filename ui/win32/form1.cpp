@@ -209,7 +209,7 @@ LRESULT Form1::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         onDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
     case WM_DPICHANGED:
-        onDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        layOut(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_CLOSE:
         onClose();
@@ -264,10 +264,6 @@ LRESULT Form1::onControlColour(HDC dc, HWND from, bool editable) {
 void Form1::onDrawItem(const DRAWITEMSTRUCT& item) {
     if (const form::Control* entry = describe(item.hwndItem); entry && entry->faceColour)
         drawColouredButton(item, *entry, captionFont_.get(), dpi_);
-}
-
-void Form1::onDpiChanged(int dpi, const RECT& suggested) {
-    layOut(dpi, &suggested);
 }
 
 void Form1::onClose() {

@@ -83,7 +83,6 @@ private:
     void onCommand(HWND from, int code);
     LRESULT onControlColour(HDC dc, HWND from, bool editable);
     void onDrawItem(const DRAWITEMSTRUCT& item);
-    void onDpiChanged(int dpi, const RECT& suggested);
     void onClose();
 
     void createControls();
