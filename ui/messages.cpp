@@ -67,24 +67,16 @@ std::pair<Words, Words> sentencesOf(const RoadError& error, Moment moment,
     case ErrorKind::FileNotFound:
         return startUp ? std::pair{&C::NotFoundAtStart, &C::ToTheGamesFolder}
                        : std::pair{&C::NotFoundAnyMore, &C::PutItBack};
-    case ErrorKind::IsAFolder:
-        return {&C::IsAFolder, &C::ToTheGamesFolder};
-    case ErrorKind::NotARegularFile:
-        return {&C::NotARegularFile, &C::ToTheGamesFolder};
-    case ErrorKind::CannotOpen:
-        return {&C::CannotOpen, &C::CheckYouMayRead};
-    case ErrorKind::ReadFailed:
-        return {&C::ReadFailed, startUp ? &C::CheckTheDisk : again};
-    case ErrorKind::WriteFailed:
-        return {&C::WriteFailed, again};
-    case ErrorKind::CloseFailed:
-        return {&C::CloseFailed, again};
-    case ErrorKind::SizeFailed:
-        return {&C::SizeFailed, startUp ? &C::CheckTheDisk : again};
+    case ErrorKind::IsAFolder: return {&C::IsAFolder, &C::ToTheGamesFolder};
+    case ErrorKind::NotARegularFile: return {&C::NotARegularFile, &C::ToTheGamesFolder};
+    case ErrorKind::CannotOpen: return {&C::CannotOpen, &C::CheckYouMayRead};
+    case ErrorKind::ReadFailed: return {&C::ReadFailed, startUp ? &C::CheckTheDisk : again};
+    case ErrorKind::WriteFailed: return {&C::WriteFailed, again};
+    case ErrorKind::CloseFailed: return {&C::CloseFailed, again};
+    case ErrorKind::SizeFailed: return {&C::SizeFailed, startUp ? &C::CheckTheDisk : again};
     case ErrorKind::FlushFailed:
         return {&C::FlushFailed, speed ? &C::FlushRemedySpeed : &C::FlushRemedySide};
-    case ErrorKind::CheckFailed:
-        return {&C::CheckFailed, again};
+    case ErrorKind::CheckFailed: return {&C::CheckFailed, again};
     case ErrorKind::FileChanged:
         return {std::get<errors::FileChanged>(error.facts).how == ChangedUnderHandle::Shortened
                     ? &C::Shortened
@@ -97,8 +89,7 @@ std::pair<Words, Words> sentencesOf(const RoadError& error, Moment moment,
                     ? &C::SecondaryCountChanged
                     : &C::PrimaryCountChanged,
                 startUp ? &C::StartAgainToRead : &C::ReadAgainChange};
-    case ErrorKind::NegativeCount:
-        return {&C::NegativeCount, &C::PutBackACopy};
+    case ErrorKind::NegativeCount: return {&C::NegativeCount, &C::PutBackACopy};
     case ErrorKind::TooManyRecords: {
         const RecordTable table = std::get<errors::TooManyRecords>(error.facts).table;
         return {table == RecordTable::Primary     ? &C::TooManyPrimary
@@ -106,8 +97,7 @@ std::pair<Words, Words> sentencesOf(const RoadError& error, Moment moment,
                                                   : &C::TooManyInAll,
                 &C::PutBackACopy};
     }
-    case ErrorKind::FileTooShort:
-        return {&C::FileTooShort, &C::PutBackACopy};
+    case ErrorKind::FileTooShort: return {&C::FileTooShort, &C::PutBackACopy};
     // Under Wine a refusal of Linux's comes as access denied.
     case ErrorKind::WriteDenied:
         return windows ? std::pair{&C::DeniedByWindows, surroundings.underWine ? &C::DeniedUnderWine
@@ -127,8 +117,7 @@ std::pair<Words, Words> sentencesOf(const RoadError& error, Moment moment,
     case ErrorKind::MediumReadOnly:
         return windows ? std::pair{&C::ReadOnlyDisc, &C::CopyToAHardDisk}
                        : std::pair{&C::ReadOnlyMount, &C::CopyOrRemount};
-    case ErrorKind::NoProgramFolder:
-        return {&C::NoProgramFolder, &C::StartFromTheGamesFolder};
+    case ErrorKind::NoProgramFolder: return {&C::NoProgramFolder, &C::StartFromTheGamesFolder};
     }
     return {&C::CouldNotGoOn, &C::CloseSomePrograms};
 }

@@ -312,8 +312,7 @@ private:
                 std::filesystem::rename(folder_.path() / "road.new", folder_.roadFile());
             }
             break;
-        default:
-            break;
+        default: break;
         }
         return std::nullopt;
     }

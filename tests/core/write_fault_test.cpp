@@ -50,19 +50,14 @@ bool finishesAnyway(const Answer& answer) {
 // What the run raises for a call that failed with the system's error.
 ErrorKind kindFor(Call call, bool underWay) {
     switch (call) {
-    case Call::Read:
-        return ErrorKind::ReadFailed;
-    case Call::Write:
-        return ErrorKind::WriteFailed;
+    case Call::Read: return ErrorKind::ReadFailed;
+    case Call::Write: return ErrorKind::WriteFailed;
     case Call::Size:
         // At the open or before the run the file's length; during it, the look at the file.
         return underWay ? ErrorKind::CheckFailed : ErrorKind::SizeFailed;
-    case Call::LookUp:
-        return ErrorKind::CheckFailed;
-    case Call::Flush:
-        return ErrorKind::FlushFailed;
-    case Call::Close:
-        return ErrorKind::CloseFailed;
+    case Call::LookUp: return ErrorKind::CheckFailed;
+    case Call::Flush: return ErrorKind::FlushFailed;
+    case Call::Close: return ErrorKind::CloseFailed;
     }
     return ErrorKind::CheckFailed;
 }
@@ -334,12 +329,9 @@ TEST_P(ChangedDuringTheRun, LeavesTheOtherProgramsFileAsItWroteIt) {
         checks += call == LookBeforeAWrite;
         reads += call == Call::Read;
         switch (row.when) {
-        case When::BeforeTheSecondWrite:
-            return call == LookBeforeAWrite && checks == 2;
-        case When::AfterTheFirstWrite:
-            return call == Call::Read && writes == 1;
-        case When::DuringAWalk:
-            return call == Call::Read && reads == 3;
+        case When::BeforeTheSecondWrite: return call == LookBeforeAWrite && checks == 2;
+        case When::AfterTheFirstWrite: return call == Call::Read && writes == 1;
+        case When::DuringAWalk: return call == Call::Read && reads == 3;
         }
         return false;
     };
@@ -350,9 +342,7 @@ TEST_P(ChangedDuringTheRun, LeavesTheOtherProgramsFileAsItWroteIt) {
         try {
             switch (row.other) {
             case OtherProgram::ShortensInPlace:
-            case OtherProgram::TrimsTheTail:
-                writeBytes(folder.roadFile(), save);
-                break;
+            case OtherProgram::TrimsTheTail: writeBytes(folder.roadFile(), save); break;
             case OtherProgram::Lengthens: {
                 std::ofstream out(folder.roadFile(), std::ios::binary | std::ios::app);
                 out.write(reinterpret_cast<const char*>(added.data()),
@@ -369,9 +359,7 @@ TEST_P(ChangedDuringTheRun, LeavesTheOtherProgramsFileAsItWroteIt) {
                 writeBytes(folder.path() / "road.new", save);
                 std::filesystem::rename(folder.path() / "road.new", folder.roadFile());
                 break;
-            case OtherProgram::Deletes:
-                std::filesystem::remove(folder.roadFile());
-                break;
+            case OtherProgram::Deletes: std::filesystem::remove(folder.roadFile()); break;
             case OtherProgram::WritesBehindTheRun: {
                 Bytes bytes = readBytes(folder.roadFile());
                 bytes[Behind] = ~bytes[Behind];

@@ -125,9 +125,7 @@ bool RefusedWrites::refuse(const Bytes& bytes) {
         writeBytes(file_, bytes);
         return ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     case Refusal::HeldOpen:
-    case Refusal::HeldOpenForWriting:
-        whyNot_ = "Linux has no sharing modes";
-        return false;
+    case Refusal::HeldOpenForWriting: whyNot_ = "Linux has no sharing modes"; return false;
     }
     return false;
 #endif
@@ -143,9 +141,7 @@ void RefusedWrites::lift() {
     held_ = nullptr;
 #else
     switch (how_) {
-    case Refusal::Immutable:
-        setImmutable(file_, false);
-        break;
+    case Refusal::Immutable: setImmutable(file_, false); break;
     case Refusal::OtherOwner:
     case Refusal::NoWriteBits:
         actAs(0);
@@ -155,8 +151,7 @@ void RefusedWrites::lift() {
         ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT, nullptr);
         break;
     case Refusal::HeldOpen:
-    case Refusal::HeldOpenForWriting:
-        break;
+    case Refusal::HeldOpenForWriting: break;
     }
 #endif
 }

@@ -85,18 +85,12 @@ QWidget* Form1::controlWidget(form::Id id) const {
 QWidget* Form1::createControl(const form::Control& entry, QWidget* parent) {
     const QString caption = text(entry.caption);
     switch (entry.kind) {
-    case form::Kind::Frame:
-        return new QGroupBox(caption, parent);
-    case form::Kind::OptionButton:
-        return new QRadioButton(caption, parent);
-    case form::Kind::TextBox:
-        return new QLineEdit(caption, parent);
-    case form::Kind::Label:
-        return new QLabel(caption, parent);
-    case form::Kind::PushButton:
-        return new QPushButton(caption, parent);
-    case form::Kind::ProgressBar:
-        return new QProgressBar(parent);
+    case form::Kind::Frame: return new QGroupBox(caption, parent);
+    case form::Kind::OptionButton: return new QRadioButton(caption, parent);
+    case form::Kind::TextBox: return new QLineEdit(caption, parent);
+    case form::Kind::Label: return new QLabel(caption, parent);
+    case form::Kind::PushButton: return new QPushButton(caption, parent);
+    case form::Kind::ProgressBar: return new QProgressBar(parent);
     }
     return nullptr;
 }

@@ -51,13 +51,9 @@ LRESULT CALLBACK frameProcedure(HWND frame, UINT message, WPARAM wParam, LPARAM 
         ::EndPaint(frame, &paint);
         return 0;
     }
-    case WM_PRINTCLIENT:
-        paintFrame(frame, reinterpret_cast<HDC>(wParam), control);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1; // the window's own background shows through
-    default:
-        return ::DefSubclassProc(frame, message, wParam, lParam);
+    case WM_PRINTCLIENT: paintFrame(frame, reinterpret_cast<HDC>(wParam), control); return 0;
+    case WM_ERASEBKGND: return 1; // the window's own background shows through
+    default: return ::DefSubclassProc(frame, message, wParam, lParam);
     }
 }
 

@@ -40,8 +40,7 @@ struct WindowKind {
 
 WindowKind windowKind(const form::Control& entry) {
     switch (entry.kind) {
-    case form::Kind::Frame:
-        return {L"BUTTON", BS_GROUPBOX, 0};
+    case form::Kind::Frame: return {L"BUTTON", BS_GROUPBOX, 0};
     case form::Kind::TextBox:
         return {L"EDIT",
                 static_cast<DWORD>(ES_AUTOHSCROLL | (entry.centred ? ES_CENTER : ES_LEFT) |
@@ -50,14 +49,12 @@ WindowKind windowKind(const form::Control& entry) {
     case form::Kind::PushButton:
         // Drawn here: a themed push button ignores every colour it is given.
         return {L"BUTTON", static_cast<DWORD>(entry.faceColour ? BS_OWNERDRAW : BS_PUSHBUTTON), 0};
-    case form::Kind::Label:
-        return {L"STATIC", SS_LEFT | SS_NOPREFIX, 0};
+    case form::Kind::Label: return {L"STATIC", SS_LEFT | SS_NOPREFIX, 0};
     case form::Kind::OptionButton:
         // Automatic, so that the arrow keys click it as in any dialog; which button is
         // selected is the window's to say (see showSide).
         return {L"BUTTON", BS_AUTORADIOBUTTON, 0};
-    case form::Kind::ProgressBar:
-        return {PROGRESS_CLASSW, 0, 0};
+    case form::Kind::ProgressBar: return {PROGRESS_CLASSW, 0, 0};
     }
     return {L"STATIC", 0, 0};
 }
@@ -197,29 +194,20 @@ LRESULT CALLBACK Form1::windowProcedure(HWND window, UINT message, WPARAM wParam
 
 LRESULT Form1::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_COMMAND:
-        onCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
-        return 0;
+    case WM_COMMAND: onCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam)); return 0;
     case WM_CTLCOLORSTATIC:
         return onControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam),
                                false);
     case WM_CTLCOLOREDIT:
         return onControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), true);
-    case WM_DRAWITEM:
-        onDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return TRUE;
-    case WM_DPICHANGED:
-        layOut(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
-        return 0;
-    case WM_CLOSE:
-        onClose();
-        return 0;
+    case WM_DRAWITEM: onDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
+    case WM_DPICHANGED: layOut(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam)); return 0;
+    case WM_CLOSE: onClose(); return 0;
     case WM_DESTROY:
         if (quitOnDestroy_)
             ::PostQuitMessage(0);
         return 0;
-    default:
-        return ::DefWindowProcW(window_, message, wParam, lParam);
+    default: return ::DefWindowProcW(window_, message, wParam, lParam);
     }
 }
 
@@ -236,17 +224,10 @@ void Form1::onCommand(HWND from, int code) {
         return;
     }
     switch (entry->id) {
-    case form::Id::Option1:
-        Option1_Click();
-        break;
-    case form::Id::Option2:
-        Option2_Click();
-        break;
-    case form::Id::Command1:
-        Command1_Click();
-        break;
-    default:
-        break;
+    case form::Id::Option1: Option1_Click(); break;
+    case form::Id::Option2: Option2_Click(); break;
+    case form::Id::Command1: Command1_Click(); break;
+    default: break;
     }
 }
 

@@ -29,12 +29,8 @@ LRESULT CALLBACK FocusWithoutPress::procedure(HWND option, UINT message, WPARAM 
                                               LPARAM lParam, UINT_PTR, DWORD_PTR self) {
     FocusWithoutPress& tracker = *reinterpret_cast<FocusWithoutPress*>(self);
     switch (message) {
-    case WM_SETFOCUS:
-        tracker.focused_ = option;
-        break;
-    case WM_KILLFOCUS:
-        tracker.focused_ = nullptr;
-        break;
+    case WM_SETFOCUS: tracker.focused_ = option; break;
+    case WM_KILLFOCUS: tracker.focused_ = nullptr; break;
     case WM_LBUTTONDOWN: {
         // The press itself gives the focus first.
         const LRESULT result = ::DefSubclassProc(option, message, wParam, lParam);
@@ -45,8 +41,7 @@ LRESULT CALLBACK FocusWithoutPress::procedure(HWND option, UINT message, WPARAM 
         if (wParam == VK_SPACE)
             tracker.focused_ = nullptr;
         break;
-    default:
-        break;
+    default: break;
     }
     return ::DefSubclassProc(option, message, wParam, lParam);
 }
