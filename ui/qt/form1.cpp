@@ -176,10 +176,6 @@ void Form1::connectControls() {
     });
 }
 
-bool Form1::Form_Load() {
-    return editor_.load();
-}
-
 void Form1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // As the window shows: the side the file has, or else the first tab stop.
@@ -238,10 +234,7 @@ void Form1::resetProgress() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    if (editor_.mayClose())
-        event->accept();
-    else
-        event->ignore();
+    event->setAccepted(editor_.mayClose());
 }
 
 } // namespace quillet::ui

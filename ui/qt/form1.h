@@ -48,7 +48,7 @@ public:
 
     // Reads the file into the window before it is first shown. False when the window is not
     // to be shown: the user has been told why, and exitStatus() says how the program ends.
-    bool Form_Load();
+    bool Form_Load() { return editor_.load(); }
     int exitStatus() const { return editor_.exitStatus(); }
 
     // A control by its name in the description, or the window itself for Form1.

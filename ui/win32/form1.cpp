@@ -1,6 +1,5 @@
 #include "form1.h"
 #include "drawing.h"
-#include "elevation.h"
 #include "fonts.h"
 #include "win32_text.h"
 
@@ -252,10 +251,6 @@ void Form1::onClose() {
         ::DestroyWindow(window_);
 }
 
-bool Form1::Form_Load() {
-    return editor_.load();
-}
-
 void Form1::show() {
     ::ShowWindow(window_, SW_SHOW);
     ::UpdateWindow(window_);
@@ -289,26 +284,6 @@ void Form1::setSpeedText(const std::string& text) {
 
 std::string Form1::speedText() {
     return toUtf8(windowText(control(form::Id::Text2)));
-}
-
-void Form1::showMessage(const form::Message& message) {
-    reportError_(window_, message.text());
-}
-
-bool Form1::askYesNo(const std::string& question) {
-    return win32::askYesNo(window_, question);
-}
-
-bool Form1::canRestartAsAdministrator() const {
-    return win32::canRestartAsAdministrator();
-}
-
-form::Surroundings Form1::surroundings() const {
-    return hostSurroundings();
-}
-
-bool Form1::restartAsAdministrator() {
-    return win32::restartAsAdministrator(window_);
 }
 
 } // namespace quillet::win32

@@ -3,6 +3,7 @@
 #include "bar_progress.h"
 #include "dpi.h"
 #include "editor.h"
+#include "elevation.h"
 #include "form_description.h"
 #include "gdi_objects.h"
 #include "keyboard.h"
@@ -52,7 +53,7 @@ public:
 
     // Reads the file into the window before it is first shown. False when the window is not
     // to be shown: the user has been told why, and exitStatus() says how the program ends.
-    bool Form_Load();
+    bool Form_Load() { return editor_.load(); }
     int exitStatus() const { return editor_.exitStatus(); }
     void show();
 
@@ -62,11 +63,15 @@ public:
     int dpi() const { return dpi_; }
 
     // EditorWindow: messages, and a restart with the rights a change needs
-    void showMessage(const form::Message& message) override;
-    bool askYesNo(const std::string& question) override;
-    bool canRestartAsAdministrator() const override;
-    bool restartAsAdministrator() override;
-    form::Surroundings surroundings() const override;
+    void showMessage(const form::Message& message) override {
+        reportError_(window_, message.text());
+    }
+    bool askYesNo(const std::string& question) override {
+        return win32::askYesNo(window_, question);
+    }
+    bool canRestartAsAdministrator() const override { return win32::canRestartAsAdministrator(); }
+    bool restartAsAdministrator() override { return win32::restartAsAdministrator(window_); }
+    form::Surroundings surroundings() const override { return hostSurroundings(); }
     // EditorWindow: the controls
     void showSide(std::optional<DriveSide> side) override;
     void setSpeedText(const std::string& text) override;
