@@ -22,10 +22,6 @@ std::string describe(std::error_code error, const Surroundings& surroundings) {
     return text;
 }
 
-std::string number(std::int64_t value) {
-    return std::to_string(value);
-}
-
 // The facts an error's sentences name, by name.
 Facts factsOf(const RoadError& error, const Surroundings& surroundings) {
     Facts facts{{"file", displayPath(error.file)},
@@ -35,15 +31,15 @@ Facts factsOf(const RoadError& error, const Surroundings& surroundings) {
             if constexpr (requires { these.cause; })
                 facts.emplace_back("cause", describe(these.cause, surroundings));
             if constexpr (requires { these.at; })
-                facts.emplace_back("at", number(these.at));
+                facts.emplace_back("at", std::to_string(these.at));
             if constexpr (requires { these.count; })
-                facts.emplace_back("count", number(these.count));
+                facts.emplace_back("count", std::to_string(these.count));
             if constexpr (requires { these.countNow; })
-                facts.insert(facts.end(), {{"count", number(these.countNow)},
-                                           {"expected", number(these.countRead)}});
+                facts.insert(facts.end(), {{"count", std::to_string(these.countNow)},
+                                           {"expected", std::to_string(these.countRead)}});
             if constexpr (requires { these.needed; })
-                facts.insert(facts.end(), {{"length", number(these.length)},
-                                           {"expected", number(these.needed)}});
+                facts.insert(facts.end(), {{"length", std::to_string(these.length)},
+                                           {"expected", std::to_string(these.needed)}});
             if constexpr (requires { these.owner; })
                 facts.insert(facts.end(), {{"owner", these.owner}, {"user", these.user}});
         },
@@ -127,10 +123,10 @@ std::string howFarOf(const RunProgress& run, const Catalogue& words) {
     const Words which = run.operation == Operation::SpeedChange ? &C::SpeedHowFar
                         : run.done == run.count ? (left ? &C::AllLeftHand : &C::AllRightHand)
                                                 : (left ? &C::PartLeftHand : &C::PartRightHand);
-    return fill(words.*which, {{"done", number(run.done)},
-                               {"total", number(run.count)},
-                               {"secondaryDone", number(run.secondaryDone)},
-                               {"secondaryTotal", number(run.secondaryCount)}});
+    return fill(words.*which, {{"done", std::to_string(run.done)},
+                               {"total", std::to_string(run.count)},
+                               {"secondaryDone", std::to_string(run.secondaryDone)},
+                               {"secondaryTotal", std::to_string(run.secondaryCount)}});
 }
 
 std::string sentence(const Surroundings& surroundings, Words which) {
