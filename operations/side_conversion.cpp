@@ -50,41 +50,32 @@ void convertSide(const RoadLocation& location, ProgressSink& progress,
     const std::int64_t fileLength = file.length();
     progress.SetMax(static_cast<float>(*lastRecord));
     progress.SetValue(0);
+    // The records whose side fields all lie inside the file, then the one the file's end may
+    // cut; past the end there is nothing to convert, and only the progress goes on.
+    const std::int64_t room = fileLength - layout::PrimaryTableOffset - RecordSideEnd;
+    const auto whole = static_cast<std::int32_t>(
+        std::min<std::int64_t>(count, room < 0 ? 0 : room / layout::PrimaryRecordSize + 1));
+    const std::int64_t cutOffset =
+        layout::PrimaryTableOffset + std::int64_t{layout::PrimaryRecordSize} * whole;
     try {
-        std::int32_t record = 0;
-        while (record < count) {
-            // Cannot overflow: the last record's last field was checked above.
-            const std::int32_t recordPosition =
-                layout::PrimaryTableOffset + 1 + layout::PrimaryRecordSize * record;
-            // Records from this one on whose side fields all lie inside the file.
-            const std::int64_t room = fileLength - (recordPosition - 1) - RecordSideEnd;
-            const std::int64_t wholeInFile = room < 0 ? 0 : room / layout::PrimaryRecordSize + 1;
-            if (recordPosition - 1 >= fileLength) {
-                // Past the end there is nothing to convert; only the progress goes on.
-                progress.setEach(record, count);
-                break;
-            }
-            if (wholeInFile == 0) {
-                progress.SetValue(static_cast<float>(record));
-                convertCutRecord<target>(file, recordPosition, fileLength);
-                ++record;
-                continue;
-            }
-            const auto records =
-                static_cast<std::int32_t>(std::min<std::int64_t>(count - record, wholeInFile));
-            // Each record is reported, once its block is done.
-            const std::int32_t start = record;
-            file.passRecords(
-                recordPosition, layout::PrimaryRecordSize, records,
-                [](std::int64_t, std::span<std::byte> block) {
-                    return side_records::convertRecords<target>(block);
-                },
-                [&](std::int32_t done) {
-                    progress.setEach(record, start + done);
-                    record = start + done;
-                });
-            progress.setEach(record, start + records);
-            record = start + records;
+        // Each record is reported once its block is done, the last with the last block.
+        std::int32_t reported = 0;
+        file.passRecords(
+            layout::PrimaryTableOffset + 1, layout::PrimaryRecordSize, whole,
+            [](std::int64_t, std::span<std::byte> block) {
+                return side_records::convertRecords<target>(block);
+            },
+            [&](std::int32_t done) {
+                progress.setEach(reported, done);
+                reported = done;
+            });
+        if (whole < count && cutOffset < fileLength) {
+            progress.SetValue(static_cast<float>(whole));
+            // A record below the count: its fields' positions were checked above.
+            convertCutRecord<target>(file, static_cast<std::int32_t>(cutOffset + 1), fileLength);
+            progress.setEach(whole + 1, count);
+        } else {
+            progress.setEach(whole, count);
         }
         file.close();
     } catch (RoadError& error) {

@@ -83,7 +83,6 @@ std::int32_t writeSpeeds(RoadFile& file, ProgressSink& progress, float speed,
             progress.setEach(firstValue + reported, firstValue + done);
             reported = done;
         });
-    progress.setEach(firstValue + reported, firstValue + count);
     return firstValue + count;
 }
 
