@@ -52,9 +52,7 @@ std::int32_t RoadFile::ReadInt32(std::int32_t position) {
 }
 
 float RoadFile::ReadFloat32(std::int32_t position) {
-    std::byte field[layout::FieldSize];
-    readAt(offsetOf(position), field, 0);
-    return std::bit_cast<float>(load(field));
+    return std::bit_cast<float>(ReadInt32(position));
 }
 
 void RoadFile::WriteFloat32(std::int32_t position, float value) {
