@@ -11,7 +11,7 @@
 
 #include <array>
 #include <bit>
-#include <cctype>
+#include <regex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -42,25 +42,10 @@ std::vector<std::int64_t> numbersIn(const std::string& text) {
     return numbers;
 }
 
-// The longest run of words in Latin letters, one space apart: three make an English sentence.
-int longestLatinRun(const std::string& text) {
-    int longest = 0, run = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = at;
-        while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end])))
-            ++end;
-        if (end - at >= 2) {
-            longest = std::max(longest, ++run);
-            // The run goes on only over one space to the next word.
-            const bool spaceNext = end < text.size() && text[end] == ' ';
-            run = spaceNext ? run : 0;
-            at = end + (spaceNext ? 1 : 0);
-            continue;
-        }
-        run = 0;
-        at = end == at ? at + 1 : end;
-    }
-    return longest;
+// Three words in Latin letters in a row make an English sentence.
+bool hasEnglish(const std::string& text) {
+    static const std::regex threeWords("(^|[^A-Za-z])[A-Za-z]{2,}( [A-Za-z]{2,}){2}(?![A-Za-z])");
+    return std::regex_search(text, threeWords);
 }
 
 struct MessageCase {
@@ -101,7 +86,7 @@ TEST_P(Messages, NameTheFileKeepTheFactsAndSayWhatToDo) {
         for (std::size_t at; (at = own.find(named)) != std::string::npos;)
             own.erase(at, named.size());
     if (std::string(language) == "ru-RU") {
-        EXPECT_LT(longestLatinRun(own), 3) << text;
+        EXPECT_FALSE(hasEnglish(own)) << text;
     }
     if (const auto* speedText = std::get_if<SpeedTextError>(&row.error)) {
         EXPECT_EQ(message.speedText, speedText->reason);
@@ -210,7 +195,7 @@ TEST(Catalogues, NameTheSameFactsAsEnglish) {
         for (std::size_t sentence = 0; sentence < english.size(); ++sentence) {
             EXPECT_FALSE(theirs[sentence].empty()) << language.code << " " << sentence;
             if (language.code != "en") {
-                EXPECT_LT(longestLatinRun(std::string(theirs[sentence])), 3) << theirs[sentence];
+                EXPECT_FALSE(hasEnglish(std::string(theirs[sentence]))) << theirs[sentence];
             }
             // Each fact at least once where English names it.
             std::set<std::string> facts, named;
