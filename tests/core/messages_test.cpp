@@ -30,15 +30,21 @@ const RunProgress LeftHandRun{RunProgress::Operation::LeftHand, 17, 40};
 const RunProgress SpeedRun{RunProgress::Operation::SpeedChange, 39, 40, 3, 9};
 const RunProgress WholeLeftHandRun{RunProgress::Operation::LeftHand, 40, 40};
 
+// The matches of `pattern` in a text, in order.
+std::vector<std::string> matchesIn(const std::string& text, const char* pattern) {
+    const std::regex expression(pattern);
+    std::vector<std::string> matches;
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), expression);
+         match != std::sregex_iterator(); ++match)
+        matches.push_back(match->str());
+    return matches;
+}
+
 // The whole numbers in a text, in order.
 std::vector<std::int64_t> numbersIn(const std::string& text) {
     std::vector<std::int64_t> numbers;
-    for (std::size_t at = 0; (at = text.find_first_of("0123456789", at)) != std::string::npos;) {
-        const std::size_t end = text.find_first_not_of("0123456789", at);
-        const bool negative = at > 0 && text[at - 1] == '-';
-        numbers.push_back((negative ? -1 : 1) * std::stoll(text.substr(at, end - at)));
-        at = end;
-    }
+    for (const std::string& number : matchesIn(text, "-?[0-9]+"))
+        numbers.push_back(std::stoll(number));
     return numbers;
 }
 
@@ -169,15 +175,10 @@ TEST(Messages, TheTableHasEveryKind) {
     EXPECT_EQ(kinds.size(), std::variant_size_v<ErrorFacts>);
 }
 
-// The facts a sentence names.
-std::multiset<std::string> placesIn(std::string_view sentence) {
-    std::multiset<std::string> places;
-    for (std::size_t open; (open = sentence.find('{')) != std::string_view::npos;) {
-        const std::size_t close = sentence.find('}', open);
-        places.insert(std::string(sentence.substr(open, close - open + 1)));
-        sentence.remove_prefix(close + 1);
-    }
-    return places;
+// The facts a sentence names, each once.
+std::set<std::string> placesIn(std::string_view sentence) {
+    const std::vector<std::string> places = matchesIn(std::string(sentence), "\\{[A-Za-z]+\\}");
+    return {places.begin(), places.end()};
 }
 
 // A catalogue's sentences in their order: it holds nothing else.
@@ -198,12 +199,8 @@ TEST(Catalogues, NameTheSameFactsAsEnglish) {
                 EXPECT_FALSE(hasEnglish(std::string(theirs[sentence]))) << theirs[sentence];
             }
             // Each fact at least once where English names it.
-            std::set<std::string> facts, named;
-            for (const std::string& place : placesIn(english[sentence]))
-                facts.insert(place);
-            for (const std::string& place : placesIn(theirs[sentence]))
-                named.insert(place);
-            EXPECT_EQ(named, facts) << language.code << " " << theirs[sentence];
+            EXPECT_EQ(placesIn(theirs[sentence]), placesIn(english[sentence]))
+                << language.code << " " << theirs[sentence];
         }
     }
 }
