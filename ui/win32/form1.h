@@ -60,7 +60,6 @@ public:
     HWND window() const { return window_; }
     // A control by its name in the description, or the window itself for Form1.
     HWND control(form::Id id) const;
-    int dpi() const { return dpi_; }
 
     // EditorWindow: messages, and a restart with the rights a change needs
     void showMessage(const form::Message& message) override {

@@ -263,7 +263,6 @@ TEST_F(Win32Window, MaximumOfZeroShowsAnEmptyBar) {
 
 TEST_F(Win32Window, IsTheFixedWindowOfTheLayout) {
     startOn(buildRoad(shapeFor(DriveSide::Right)));
-    ASSERT_EQ(form->dpi(), 96);
     wchar_t title[64];
     ::GetWindowTextW(form->window(), title, 64);
     EXPECT_EQ(win32::toUtf8(title), "Quillet 0.1 for KESTREL");
@@ -443,7 +442,10 @@ TEST_P(Win32Fonts, CaptionsAreBoldAndTextScales) {
     ::SendMessageW(form->window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
                    reinterpret_cast<LPARAM>(&window));
     pump();
-    ASSERT_EQ(form->dpi(), dpi);
+    // Laid out again at the new dots per inch.
+    RECT client;
+    ::GetClientRect(form->window(), &client);
+    ASSERT_EQ(client.right, ::MulDiv(ClientWidth, dpi, 96));
     const Picture shown = picture();
     RECT button = placeOf(form->control(form::Id::Command1));
     // Inside the button's edge and focus marks.
