@@ -129,10 +129,6 @@ std::string howFarOf(const RunProgress& run, const Catalogue& words) {
                                {"secondaryTotal", std::to_string(run.secondaryCount)}});
 }
 
-std::string sentence(const Surroundings& surroundings, Words which) {
-    return std::string(wordsFor(surroundings.languages).*which);
-}
-
 } // namespace
 
 std::string Message::text() const {
@@ -171,20 +167,23 @@ Message messageFor(const SpeedTextError& error, const Surroundings& surroundings
 }
 
 Message unexpectedFailure(const char* what, Moment moment, const Surroundings& surroundings) {
-    return {.happened = fill(sentence(surroundings, &C::CouldNotGoOn), {{"what", what}}),
-            .remedy = sentence(surroundings, &C::CloseSomePrograms),
-            .closing = moment == Moment::StartUp ? sentence(surroundings, &C::WillClose) : ""};
+    const Catalogue& words = wordsFor(surroundings.languages);
+    return {.happened = fill(words.CouldNotGoOn, {{"what", what}}),
+            .remedy = std::string(words.CloseSomePrograms),
+            .closing = std::string(moment == Moment::StartUp ? words.WillClose : "")};
 }
 
 Message windowFailed(std::error_code cause, const Surroundings& surroundings) {
-    return {.happened = cause ? fill(sentence(surroundings, &C::NoWindowBecause),
-                                     {{"cause", describe(cause, surroundings)}})
-                              : sentence(surroundings, &C::NoWindow),
-            .remedy = sentence(surroundings, &C::RestartWindows)};
+    const Catalogue& words = wordsFor(surroundings.languages);
+    return {.happened =
+                cause ? fill(words.NoWindowBecause, {{"cause", describe(cause, surroundings)}})
+                      : std::string(words.NoWindow),
+            .remedy = std::string(words.RestartWindows)};
 }
 
 std::string restartQuestion(const Message& message, const Surroundings& surroundings) {
-    return message.text() + "\n\n" + sentence(surroundings, &C::RestartAsAdministrator);
+    return message.text() + "\n\n" +
+           std::string(wordsFor(surroundings.languages).RestartAsAdministrator);
 }
 
 } // namespace quillet::form
